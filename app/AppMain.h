@@ -1,0 +1,4 @@
+#pragma once
+namespace nimbleton {
+int runDesktop(int argc, char** argv);
+}

@@ -1,0 +1,110 @@
+#include "engine/core/App.h"
+
+#include "engine/core/Log.h"
+#include "engine/display/MovieClip.h"
+#include "engine/time/Clock.h"
+#include "engine/time/Tween.h"
+
+namespace engine {
+
+namespace {
+App* g_current = nullptr;
+}
+
+App* App::current() { return g_current; }
+
+App::App(std::unique_ptr<Backend> backend, int frameRate) : backend_(std::move(backend)) {
+    Clock::shared().reset();
+    Clock::shared().setFrameRate(frameRate);
+    Tween::clearAll();
+    stage_ = Stage::create();
+    stage_->frameRate = frameRate;
+    cache_ = std::make_unique<TextureCache>(backend_->renderer());
+    g_current = this;
+}
+
+App::~App() {
+    if (g_current == this) g_current = nullptr;
+    stage_->removeChildren();
+    Tween::clearAll();
+    Clock::shared().reset();
+    cache_.reset();
+}
+
+Point App::toDesign(double px, double py) const {
+    double w = std::max(1, backend_->outputWidth()), h = std::max(1, backend_->outputHeight());
+    return {px * Stage::DESIGN_WIDTH / w, py * Stage::DESIGN_HEIGHT / h};
+}
+
+void App::pointerDown(double x, double y) { stage_->pointerDown(x, y); }
+void App::pointerMove(double x, double y) { stage_->pointerMove(x, y); }
+void App::pointerUp(double x, double y) { stage_->pointerUp(x, y); }
+
+void App::key(int keyCode) {
+    bool doDefault = stage_->keyDown(keyCode);
+    if (doDefault && keyCode == Keys::BACK) exitApp();
+}
+
+void App::goBackground() {
+    if (background_) return;
+    background_ = true;
+    dispatchEvent(Event::DEACTIVATE);
+}
+
+void App::goForeground() {
+    if (!background_) return;
+    background_ = false;
+    dispatchEvent(Event::ACTIVATE);
+}
+
+void App::exitApp() {
+    if (!exited_) {
+        exited_ = true;
+        dispatchEvent(Event::EXITING);
+    }
+    running_ = false;
+}
+
+void App::step() {
+    Clock& clock = Clock::shared();
+    clock.setNow(backend_->frameTimeMs(clock.frameRate(), frameIndex_));
+    if (!backend_->pumpEvents(*this)) running_ = false;
+    clock.runDue();
+    // Clips of the tree advance; a frame action may change the tree, so the list is taken first.
+    std::vector<std::shared_ptr<DisplayObject>> all;
+    stage_->collect(all);
+    for (auto& o : all) {
+        if (o->stage()) o->advanceFrame();
+    }
+    for (auto& o : enterFrameListeners()) {
+        Event e(Event::ENTER_FRAME);
+        o->EventSource::dispatchEvent(e);
+    }
+    clock.runTicks();
+    for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i]();
+    Tween::updateAll(clock.nowMs());
+    clock.countFrame();
+    render();
+    backend_->present();
+    if (frameIndex_ % 60 == 0) cache_->purge();
+    ++frameIndex_;
+}
+
+void App::render() {
+    SDL_Renderer* r = backend_->renderer();
+    SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255, backgroundColor & 255, 255);
+    SDL_RenderClear(r);
+    RenderContext ctx(r, *cache_);
+    Matrix out = Matrix::scale(backend_->outputWidth() / Stage::DESIGN_WIDTH,
+                               backend_->outputHeight() / Stage::DESIGN_HEIGHT);
+    stage_->render(ctx, out, ColorTransform{});
+}
+
+void App::run() {
+    while (running_) {
+        step();
+        backend_->pace(Clock::shared().frameRate());
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#include "engine/core/Platform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+Platform::Platform(bool headless) {
+    if (headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        log(std::string("[platform] SDL could not start: ") + SDL_GetError());
+        return;
+    }
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    if (TTF_Init() != 0) log(std::string("[platform] fonts could not start: ") + TTF_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) {
+        audio_ = true;
+    } else {
+        log(std::string("[platform] no audio device, sounds are recorded only: ") + SDL_GetError());
+    }
+    ok_ = true;
+}
+
+Platform::~Platform() {
+    if (audio_) Mix_CloseAudio();
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+}
+
+}  // namespace engine

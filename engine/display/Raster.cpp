@@ -1,0 +1,87 @@
+#include "engine/display/Raster.h"
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_set>
+
+namespace engine {
+
+namespace {
+std::atomic<uint64_t> nextUid{1};
+std::unordered_set<uint64_t>& liveUids() {
+    static std::unordered_set<uint64_t> s;
+    return s;
+}
+}  // namespace
+
+Raster::Raster(SDL_Surface* s) : surface_(s), uid_(nextUid++) { liveUids().insert(uid_); }
+
+Raster::~Raster() {
+    liveUids().erase(uid_);
+    SDL_FreeSurface(surface_);
+}
+
+bool Raster::alive(uint64_t uid) { return liveUids().count(uid) != 0; }
+
+std::shared_ptr<Raster> Raster::create(int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    SDL_FillRect(s, nullptr, 0);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    return std::shared_ptr<Raster>(new Raster(s));
+}
+
+std::shared_ptr<Raster> Raster::adopt(SDL_Surface* s) {
+    if (!s) return nullptr;
+    if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        if (!c) return nullptr;
+        s = c;
+    }
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    return std::shared_ptr<Raster>(new Raster(s));
+}
+
+void Raster::touch() {
+    ++version_;
+    dirtyBase_ = version_;  // nothing partial to offer: full upload
+    dirty_ = {0, 0, 0, 0};
+}
+
+void Raster::touch(const SDL_Rect& r) {
+    SDL_Rect clip{0, 0, surface_->w, surface_->h}, part;
+    if (!SDL_IntersectRect(&r, &clip, &part)) return;
+    if (dirty_.w == 0 || dirty_.h == 0)
+        dirty_ = part;
+    else
+        SDL_UnionRect(&dirty_, &part, &dirty_);
+    ++version_;
+}
+
+bool Raster::changedSince(uint64_t since, SDL_Rect& region) const {
+    if (since < dirtyBase_ || dirty_.w == 0) return false;
+    region = dirty_;
+    return true;
+}
+
+void Raster::markUploaded() const {
+    dirtyBase_ = version_;
+    dirty_ = {0, 0, 0, 0};
+}
+
+uint32_t Raster::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
+    auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
+void Raster::setPixel(int x, int y, uint32_t argb) {
+    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return;
+    auto* row = static_cast<uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    reinterpret_cast<uint32_t*>(row)[x] = argb;
+    touch(SDL_Rect{x, y, 1, 1});
+}
+
+}  // namespace engine

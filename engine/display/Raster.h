@@ -1,0 +1,52 @@
+#pragma once
+// A CPU picture (32-bit ARGB with alpha) that renderers show as a texture. Changes are marked with
+// touch() so each renderer uploads only what changed.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace engine {
+
+class Raster {
+public:
+    // A transparent picture; nullptr when the size is not positive.
+    static std::shared_ptr<Raster> create(int width, int height);
+    // Takes ownership of a surface (converted to ARGB8888 when needed).
+    static std::shared_ptr<Raster> adopt(SDL_Surface* surface);
+    ~Raster();
+    Raster(const Raster&) = delete;
+    Raster& operator=(const Raster&) = delete;
+
+    SDL_Surface* surface() const { return surface_; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+    uint64_t uid() const { return uid_; }
+    uint64_t version() const { return version_; }
+
+    // The whole picture changed.
+    void touch();
+    // Only this part changed.
+    void touch(const SDL_Rect& r);
+
+    uint32_t pixel(int x, int y) const;  // 0xAARRGGBB, 0 outside
+    void setPixel(int x, int y, uint32_t argb);
+
+    // For texture caches: the region that changed since version `since`, or false when a full
+    // upload is needed.
+    bool changedSince(uint64_t since, SDL_Rect& region) const;
+    void markUploaded() const;
+    static bool alive(uint64_t uid);
+
+private:
+    explicit Raster(SDL_Surface* s);
+    SDL_Surface* surface_;
+    uint64_t uid_;
+    uint64_t version_ = 1;
+    mutable uint64_t dirtyBase_ = 1;
+    mutable SDL_Rect dirty_{0, 0, 0, 0};
+};
+
+using RasterPtr = std::shared_ptr<Raster>;
+
+}  // namespace engine

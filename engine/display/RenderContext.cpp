@@ -1,0 +1,202 @@
+#include "engine/display/RenderContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace engine {
+
+TextureCache::~TextureCache() {
+    for (auto& [uid, e] : entries_) SDL_DestroyTexture(e.tex);
+}
+
+SDL_Texture* TextureCache::textureFor(const Raster& r) {
+    auto it = entries_.find(r.uid());
+    if (it != entries_.end() && it->second.version == r.version()) return it->second.tex;
+    if (it != entries_.end() && it->second.w == r.width() && it->second.h == r.height()) {
+        SDL_Rect part;
+        SDL_Surface* s = r.surface();
+        if (r.changedSince(it->second.version, part)) {
+            auto* px = static_cast<const uint8_t*>(s->pixels) + part.y * s->pitch + part.x * 4;
+            SDL_UpdateTexture(it->second.tex, &part, px, s->pitch);
+        } else {
+            SDL_UpdateTexture(it->second.tex, nullptr, s->pixels, s->pitch);
+        }
+        r.markUploaded();
+        it->second.version = r.version();
+        ++uploads_;
+        return it->second.tex;
+    }
+    if (it != entries_.end()) {
+        SDL_DestroyTexture(it->second.tex);
+        entries_.erase(it);
+    }
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, r.width(), r.height());
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    SDL_UpdateTexture(tex, nullptr, r.surface()->pixels, r.surface()->pitch);
+    r.markUploaded();
+    ++uploads_;
+    entries_[r.uid()] = {tex, r.version(), r.width(), r.height()};
+    return tex;
+}
+
+void TextureCache::purge() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (!Raster::alive(it->first)) {
+            SDL_DestroyTexture(it->second.tex);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+namespace {
+
+// Halo pictures for glow filters, made once per source picture content and glow look.
+struct GlowKey {
+    uint64_t uid, version;
+    unsigned color;
+    int blur;
+    int strength100;
+    bool operator<(const GlowKey& o) const {
+        return std::tie(uid, version, color, blur, strength100) <
+               std::tie(o.uid, o.version, o.color, o.blur, o.strength100);
+    }
+};
+
+std::map<GlowKey, RasterPtr>& glowCache() {
+    static std::map<GlowKey, RasterPtr> c;
+    return c;
+}
+
+void boxBlurAlpha(std::vector<float>& a, int w, int h, int radius) {
+    std::vector<float> tmp(a.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            float sum = 0;
+            for (int x = -radius; x <= radius; ++x) sum += a[y * w + std::clamp(x, 0, w - 1)];
+            for (int x = 0; x < w; ++x) {
+                tmp[y * w + x] = sum / (2 * radius + 1);
+                sum += a[y * w + std::min(x + radius + 1, w - 1)] - a[y * w + std::max(x - radius, 0)];
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int y = -radius; y <= radius; ++y) sum += tmp[std::clamp(y, 0, h - 1) * w + x];
+            for (int y = 0; y < h; ++y) {
+                a[y * w + x] = sum / (2 * radius + 1);
+                sum += tmp[std::min(y + radius + 1, h - 1) * w + x] - tmp[std::max(y - radius, 0) * w + x];
+            }
+        }
+    }
+}
+
+RasterPtr glowFor(const Raster& src, const GlowFilter& g, int blur) {
+    GlowKey key{src.uid(), src.version(), g.color, blur, int(g.strength * 100)};
+    auto& cache = glowCache();
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() > 256) {
+        for (auto i = cache.begin(); i != cache.end();) {
+            i = Raster::alive(i->first.uid) ? std::next(i) : cache.erase(i);
+        }
+    }
+    int w = src.width() + 2 * blur, h = src.height() + 2 * blur;
+    std::vector<float> a(size_t(w) * h, 0.f);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) a[(y + blur) * w + x + blur] = float(src.pixel(x, y) >> 24) / 255.f;
+    if (blur > 0) boxBlurAlpha(a, w, h, std::max(1, blur / 2));
+    auto out = Raster::create(w, h);
+    if (!out) return nullptr;
+    auto* px = static_cast<uint32_t*>(out->surface()->pixels);
+    int pitch = out->surface()->pitch / 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float v = std::min(1.f, a[y * w + x] * float(g.strength));
+            px[y * pitch + x] = (uint32_t(v * 255.f) << 24) | (g.color & 0xFFFFFF);
+        }
+    out->touch();
+    cache[key] = out;
+    return out;
+}
+
+SDL_Color modColor(const ColorTransform& ct) {
+    auto c = [](double v) { return Uint8(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
+    return {c(ct.redMultiplier), c(ct.greenMultiplier), c(ct.blueMultiplier), c(ct.alphaMultiplier)};
+}
+
+}  // namespace
+
+double RenderContext::rasterScale(const Matrix& world) {
+    return std::max(world.scaleXLen(), world.scaleYLen());
+}
+
+void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matrix& world, const ColorTransform& ct,
+                               const SDL_Rect* src) {
+    if (ct.alphaMultiplier <= 0.002) return;
+    const Raster* r = &raster;
+    RasterPtr halo;
+    Rect d = dst;
+    SDL_Rect full{0, 0, raster.width(), raster.height()};
+    SDL_Rect s = src ? *src : full;
+    ColorTransform useCt = ct;
+    if (glowPass) {
+        double px = rasterScale(world) * (dst.width / std::max(1, s.w));
+        int blur = int(std::ceil(std::max(glowPass->blurX, glowPass->blurY) * std::max(0.25, px)));
+        halo = glowFor(raster, *glowPass, blur);
+        if (!halo) return;
+        r = halo.get();
+        double ux = dst.width / s.w, uy = dst.height / s.h;
+        d = {dst.x - blur * ux, dst.y - blur * uy, dst.width + 2 * blur * ux, dst.height + 2 * blur * uy};
+        s = {src ? src->x : 0, src ? src->y : 0, s.w + 2 * blur, s.h + 2 * blur};
+        useCt = ColorTransform{};
+        useCt.alphaMultiplier = ct.alphaMultiplier * glowPass->alpha;
+    }
+    SDL_Texture* tex = cache.textureFor(*r);
+    if (!tex) return;
+    Point p0 = world.apply({d.x, d.y}), p1 = world.apply({d.right(), d.y});
+    Point p2 = world.apply({d.right(), d.bottom()}), p3 = world.apply({d.x, d.bottom()});
+    float u0 = float(s.x) / r->width(), v0 = float(s.y) / r->height();
+    float u1 = float(s.x + s.w) / r->width(), v1 = float(s.y + s.h) / r->height();
+    SDL_Color col = modColor(useCt);
+    SDL_Vertex v[4] = {
+        {{float(p0.x), float(p0.y)}, col, {u0, v0}},
+        {{float(p1.x), float(p1.y)}, col, {u1, v0}},
+        {{float(p2.x), float(p2.y)}, col, {u1, v1}},
+        {{float(p3.x), float(p3.y)}, col, {u0, v1}},
+    };
+    // Axis-aligned and unscaled-in-rotation: a plain copy is faster than geometry on every renderer.
+    if (world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0) {
+        SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(tex, col.a);
+        SDL_FRect fd{float(p0.x), float(p0.y), float(p2.x - p0.x), float(p2.y - p0.y)};
+        SDL_RenderCopyF(renderer, tex, &s, &fd);
+        return;
+    }
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer, tex, v, 4, idx, 6);
+}
+
+void RenderContext::fillRect(const Rect& r, uint32_t rgb, double a, const Matrix& world, const ColorTransform& ct) {
+    ColorTransform c = ct;
+    c.redMultiplier *= ((rgb >> 16) & 255) / 255.0;
+    c.greenMultiplier *= ((rgb >> 8) & 255) / 255.0;
+    c.blueMultiplier *= (rgb & 255) / 255.0;
+    c.alphaMultiplier *= a;
+    SDL_Color col = modColor(c);
+    Point p[4] = {world.apply({r.x, r.y}), world.apply({r.right(), r.y}), world.apply({r.right(), r.bottom()}),
+                  world.apply({r.x, r.bottom()})};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = {{float(p[i].x), float(p[i].y)}, col, {0, 0}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer, nullptr, v, 4, idx, 6);
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+// SVG art in local units (its viewBox), rasterized once per needed scale step and cached, so
+// moving, fading or scaling within a cached step never rasterizes again.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/display/Geom.h"
+#include "engine/display/Raster.h"
+
+namespace engine {
+
+class VectorArt {
+public:
+    // nullptr (and a log line naming origin) when the SVG does not parse.
+    static std::shared_ptr<VectorArt> fromSvg(const std::string& svg, const std::string& origin);
+
+    const Rect& bounds() const { return bounds_; }
+    const std::string& svg() const { return svg_; }
+    // Picture for drawing at `scale` output pixels per unit (rounded up to a quarter-octave step).
+    RasterPtr rasterAt(double scale);
+    // Alpha of the art at a local point (from the base raster), 0..255.
+    int alphaAt(double lx, double ly);
+
+    // Number of SVG rasterizations since start, for tests and benchmarks.
+    static uint64_t rasterizations();
+    static double scaleStep(double scale);
+
+private:
+    std::string svg_;
+    std::string origin_;
+    Rect bounds_;
+    std::map<int, RasterPtr> rasters_;  // by quarter-octave step
+    RasterPtr rasterize(double scale);
+};
+
+using VectorArtPtr = std::shared_ptr<VectorArt>;
+
+}  // namespace engine

@@ -1,0 +1,306 @@
+#include "engine/library/Library.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/display/Shape.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* ART_PREFIX = "@art:";
+constexpr const char* TEXT_PREFIX = "@text:";
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+double num(const nlohmann::json& j, const char* key, double def) {
+    auto it = j.find(key);
+    return (it != j.end() && it->is_number()) ? it->get<double>() : def;
+}
+}  // namespace
+
+Library& Library::shared() {
+    static Library lib;
+    return lib;
+}
+
+void Library::clear() {
+    symbols_.clear();
+    art_.clear();
+    texts_.clear();
+}
+
+std::vector<std::string> Library::symbolNames() const {
+    std::vector<std::string> out;
+    for (auto& [n, s] : symbols_) out.push_back(n);
+    return out;
+}
+
+std::shared_ptr<const Timeline> Library::timeline(const std::string& name) const {
+    auto it = symbols_.find(name);
+    return it == symbols_.end() ? nullptr : it->second.timeline;
+}
+
+void Library::registerClass(const std::string& name, ClassFactory f) { classes_[name] = std::move(f); }
+
+VectorArtPtr Library::art(const std::string& id) const {
+    auto it = art_.find(id);
+    return it == art_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> Library::loadFolder(const std::string& dir, const std::string& artDir) {
+    std::vector<std::string> errors;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    if (ec) {
+        errors.push_back(dir + ": cannot read the library folder");
+        log("[library] " + errors.back());
+        return errors;
+    }
+    std::sort(files.begin(), files.end());
+    for (auto& p : files) {
+        std::string text;
+        if (!readFile(p.string(), text)) {
+            errors.push_back(p.filename().string() + ": cannot be read");
+            log("[library] " + errors.back());
+            continue;
+        }
+        auto e = loadJson(text, p.filename().string(), artDir);
+        errors.insert(errors.end(), e.begin(), e.end());
+    }
+    // References across files are checked once everything is in.
+    for (auto& [name, sym] : symbols_) {
+        for (auto& layer : sym.timeline->layers)
+            for (auto& kf : layer.keyframes)
+                for (auto& inst : kf.instances) {
+                    if (inst.symbol.rfind("@", 0) == 0) continue;
+                    if (!symbols_.count(inst.symbol) && !classes_.count(inst.symbol) && inst.symbol != "MovieClip" &&
+                        inst.symbol != "Sprite") {
+                        errors.push_back(sym.origin + ": symbol \"" + name + "\": child \"" + inst.name +
+                                         "\" names the missing symbol \"" + inst.symbol + "\"");
+                        log("[library] " + errors.back());
+                    }
+                }
+    }
+    return errors;
+}
+
+std::vector<std::string> Library::loadJson(const std::string& text, const std::string& origin,
+                                           const std::string& artDir) {
+    std::vector<std::string> errors;
+    auto fail = [&](const std::string& msg) {
+        errors.push_back(origin + ": " + msg);
+        log("[library] " + errors.back());
+    };
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        fail("not a JSON object");
+        return errors;
+    }
+    if (auto a = doc.find("art"); a != doc.end() && a->is_object()) {
+        for (auto& [id, svg] : a->items()) {
+            if (!svg.is_string()) {
+                fail("art \"" + id + "\" is not an SVG text");
+                continue;
+            }
+            auto art = VectorArt::fromSvg(svg.get<std::string>(), origin + " art \"" + id + "\"");
+            if (!art)
+                fail("art \"" + id + "\" does not parse as SVG");
+            else
+                art_[id] = art;
+        }
+    }
+    auto syms = doc.find("symbols");
+    if (syms == doc.end() || !syms->is_object()) {
+        fail("no \"symbols\" object");
+        return errors;
+    }
+    auto artRef = [&](const std::string& id, const std::string& where) -> bool {
+        if (art_.count(id)) return true;
+        std::string path = artDir + "/" + id + ".svg";
+        if (id.find("..") != std::string::npos || id.find('/') != std::string::npos) {
+            fail(where + ": art name \"" + id + "\" is not a plain name");
+            return false;
+        }
+        std::string svg;
+        if (!readFile(path, svg)) {
+            fail(where + ": art \"" + id + "\" is missing (" + id + ".svg)");
+            return false;
+        }
+        auto art = VectorArt::fromSvg(svg, id + ".svg");
+        if (!art) {
+            fail(where + ": art \"" + id + "\" does not parse as SVG");
+            return false;
+        }
+        art_[id] = art;
+        return true;
+    };
+    int inlineArt = 0;
+    for (auto& [name, sj] : syms->items()) {
+        std::string where = "symbol \"" + name + "\"";
+        if (!sj.is_object()) {
+            fail(where + " is not an object");
+            continue;
+        }
+        auto tl = std::make_shared<Timeline>();
+        bool ok = true;
+        nlohmann::json layers = sj.value("layers", nlohmann::json::array());
+        if (sj.contains("children")) {
+            layers = nlohmann::json::array(
+                {{{"name", "main"}, {"keyframes", {{{"frame", 1}, {"children", sj["children"]}}}}}});
+        }
+        if (!layers.is_array()) {
+            fail(where + ": \"layers\" is not a list");
+            continue;
+        }
+        int lastFrame = 1;
+        for (auto& lj : layers) {
+            Layer layer;
+            layer.name = lj.value("name", "");
+            for (auto& kj : lj.value("keyframes", nlohmann::json::array())) {
+                Keyframe kf;
+                kf.frame = std::max(1, kj.value("frame", 1));
+                lastFrame = std::max(lastFrame, kf.frame);
+                int index = 0;
+                for (auto& cj : kj.value("children", nlohmann::json::array())) {
+                    InstanceSpec s;
+                    s.name = cj.value("name", "");
+                    if (cj.contains("art")) {
+                        std::string id = cj["art"].get<std::string>();
+                        if (!artRef(id, where)) {
+                            ok = false;
+                            continue;
+                        }
+                        s.symbol = ART_PREFIX + id;
+                    } else if (cj.contains("svg")) {
+                        std::string id = "inline:" + origin + ":" + name + ":" + std::to_string(inlineArt++);
+                        auto art = VectorArt::fromSvg(cj["svg"].get<std::string>(), origin + " " + where);
+                        if (!art) {
+                            fail(where + ": inline SVG does not parse");
+                            ok = false;
+                            continue;
+                        }
+                        art_[id] = art;
+                        s.symbol = ART_PREFIX + id;
+                    } else if (cj.contains("text")) {
+                        texts_.push_back(cj["text"]);
+                        s.symbol = TEXT_PREFIX + std::to_string(texts_.size() - 1);
+                    } else if (cj.contains("symbol")) {
+                        s.symbol = cj["symbol"].get<std::string>();
+                    } else {
+                        fail(where + ": a child without art, svg, text or symbol");
+                        ok = false;
+                        continue;
+                    }
+                    s.id = cj.value("id", s.name.empty() ? s.symbol + "#" + std::to_string(index) : s.name);
+                    s.x = num(cj, "x", 0);
+                    s.y = num(cj, "y", 0);
+                    double sc = num(cj, "scale", 1);
+                    s.scaleX = num(cj, "scaleX", sc);
+                    s.scaleY = num(cj, "scaleY", sc);
+                    s.rotation = num(cj, "rotation", 0);
+                    s.alpha = num(cj, "alpha", 1);
+                    s.visible = cj.value("visible", true);
+                    s.tween = cj.value("tween", false);
+                    s.firstFrame = cj.value("frame", 0);
+                    if (auto c = cj.find("color"); c != cj.end() && c->is_object()) {
+                        s.hasColor = true;
+                        s.color.redMultiplier = num(*c, "r", 1);
+                        s.color.greenMultiplier = num(*c, "g", 1);
+                        s.color.blueMultiplier = num(*c, "b", 1);
+                        s.color.alphaMultiplier = num(*c, "a", 1);
+                        s.color.redOffset = num(*c, "ro", 0);
+                        s.color.greenOffset = num(*c, "go", 0);
+                        s.color.blueOffset = num(*c, "bo", 0);
+                    }
+                    kf.instances.push_back(std::move(s));
+                    ++index;
+                }
+                layer.keyframes.push_back(std::move(kf));
+            }
+            std::sort(layer.keyframes.begin(), layer.keyframes.end(),
+                      [](const Keyframe& a, const Keyframe& b) { return a.frame < b.frame; });
+            tl->layers.push_back(std::move(layer));
+        }
+        if (auto lab = sj.find("labels"); lab != sj.end() && lab->is_object())
+            for (auto& [l, f] : lab->items())
+                if (f.is_number_integer()) tl->labels[l] = f.get<int>();
+        if (auto act = sj.find("actions"); act != sj.end() && act->is_object()) {
+            for (auto& [f, a] : act->items()) {
+                int frame = std::atoi(f.c_str());
+                if (frame < 1) {
+                    fail(where + ": action on frame \"" + f + "\"");
+                    continue;
+                }
+                if (a.is_string()) tl->actions[frame].push_back(a.get<std::string>());
+                if (a.is_array())
+                    for (auto& x : a)
+                        if (x.is_string()) tl->actions[frame].push_back(x.get<std::string>());
+                lastFrame = std::max(lastFrame, frame);
+            }
+        }
+        for (auto& [l, f] : tl->labels) lastFrame = std::max(lastFrame, f);
+        tl->totalFrames = std::max(lastFrame, sj.value("frames", 1));
+        if (!ok) continue;
+        symbols_[name] = Symbol{tl, origin};
+    }
+    return errors;
+}
+
+std::shared_ptr<DisplayObject> Library::makeInstance(const InstanceSpec& spec) {
+    if (spec.symbol.rfind(ART_PREFIX, 0) == 0) {
+        auto a = art(spec.symbol.substr(5));
+        return a ? std::make_shared<Shape>(a) : nullptr;
+    }
+    if (spec.symbol.rfind(TEXT_PREFIX, 0) == 0) {
+        size_t i = std::stoul(spec.symbol.substr(6));
+        if (i >= texts_.size() || !textFactory_) {
+            log("[library] text fields cannot be made yet");
+            return nullptr;
+        }
+        return textFactory_(texts_[i]);
+    }
+    return create(spec.symbol);
+}
+
+std::shared_ptr<DisplayObject> Library::create(const std::string& name) {
+    std::shared_ptr<DisplayObject> obj;
+    auto cls = classes_.find(name);
+    auto sym = symbols_.find(name);
+    if (cls != classes_.end()) {
+        obj = cls->second();
+    } else if (sym != symbols_.end() || name == "MovieClip") {
+        obj = std::make_shared<MovieClip>();
+    } else if (name == "Sprite") {
+        obj = std::make_shared<Sprite>();
+    } else {
+        log("[library] no symbol or class named \"" + name + "\"");
+        return nullptr;
+    }
+    if (!obj) return nullptr;
+    obj->className = name;
+    if (sym != symbols_.end()) {
+        if (auto mc = std::dynamic_pointer_cast<MovieClip>(obj)) {
+            mc->setTimeline(sym->second.timeline, [this](const InstanceSpec& s) { return makeInstance(s); });
+        }
+    }
+    if (auto lc = std::dynamic_pointer_cast<LibraryClip>(obj)) lc->construct();
+    return obj;
+}
+
+}  // namespace engine

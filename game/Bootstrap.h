@@ -1,0 +1,18 @@
+#pragma once
+// Starting the game on a backend: the library, fonts, sounds and services, then the root clip.
+#include <memory>
+
+#include "engine/core/App.h"
+
+namespace nimbleton {
+
+// Loads what the game needs (once per process) and returns whether the library loaded cleanly.
+bool loadGameAssets();
+// Registers every game class by name in the library.
+void registerGameClasses();
+// Makes the app on a backend and puts the game's root on its stage.
+std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend);
+// The desktop run: a window where a display exists.
+int runWindowed();
+
+}  // namespace nimbleton
