@@ -4,6 +4,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/library/Library.h"
+#include "engine/media/MixerSoundSystem.h"
+#include "engine/media/SoundSystem.h"
+#include "engine/net/HttpClient.h"
+#include "engine/time/Clock.h"
+#include "game/Registration.h"
+#include "game/demo/DemoScene.h"
 
 namespace nimbleton {
 
@@ -11,7 +17,12 @@ namespace {
 std::string assetDir() { return std::string(NIMBLETON_SOURCE_DIR) + "/assets"; }
 }  // namespace
 
-void registerGameClasses() {}
+void registerGameClasses() {
+    registerDemoClasses();
+    registerShellClasses();
+    registerTreatmentClasses();
+    registerPrivacyClasses();
+}
 
 bool loadGameAssets() {
     static bool done = false, ok = false;
@@ -26,7 +37,12 @@ bool loadGameAssets() {
 std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend) {
     loadGameAssets();
     auto app = std::make_unique<engine::App>(std::move(backend), 30);
-    if (auto root = engine::Library::shared().create("DemoScene")) app->stage().addChild(root);
+    // Services that deliver their notices on the frame thread, once a frame.
+    app->addFrameHook([] { engine::HttpClient::shared().poll(); });
+    app->addFrameHook([] { engine::SoundSystem::shared().update(int64_t(engine::Clock::shared().nowMs())); });
+    // The shell is the root once it exists; until then the engine's demo scene.
+    auto& lib = engine::Library::shared();
+    if (auto root = lib.create(lib.hasClass("main") ? "main" : "DemoScene")) app->stage().addChild(root);
     return app;
 }
 
@@ -34,9 +50,13 @@ int runWindowed() {
     engine::Platform platform(false);
     if (!platform.ok()) return 1;
     auto backend = std::make_unique<engine::SdlBackend>("Nimbleton");
+    // Real sound where an audio device opens; otherwise the recording system stays installed.
+    if (auto mixer = engine::MixerSoundSystem::open()) engine::SoundSystem::install(mixer);
     if (!backend->ok()) return 1;
     auto app = makeGameApp(std::move(backend));
     app->run();
+    app.reset();
+    engine::SoundSystem::install(nullptr);
     return 0;
 }
 

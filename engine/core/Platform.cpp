@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include "engine/core/Log.h"
@@ -20,16 +19,13 @@ Platform::Platform(bool headless) {
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (TTF_Init() != 0) log(std::string("[platform] fonts could not start: ") + TTF_GetError());
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) {
-        audio_ = true;
-    } else {
-        log(std::string("[platform] no audio device, sounds are recorded only: ") + SDL_GetError());
-    }
+    // The sound system opens the mixer itself; here only the subsystem comes up.
+    audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!audio_) log(std::string("[platform] no audio device, sounds are recorded only: ") + SDL_GetError());
     ok_ = true;
 }
 
 Platform::~Platform() {
-    if (audio_) Mix_CloseAudio();
     TTF_Quit();
     IMG_Quit();
     SDL_Quit();

@@ -45,19 +45,10 @@ void Stage::pointerUp(double px, double py) {
     pressed_.reset();
     MouseEvent up(MouseEvent::MOUSE_UP, px, py);
     t->dispatchEvent(up);
-    // A click belongs to the pressed object when the release is over it (or inside it).
-    if (pressed) {
-        bool inside = false;
-        for (DisplayObject* p = t.get(); p; p = p->parent()) {
-            if (p == pressed.get()) {
-                inside = true;
-                break;
-            }
-        }
-        if (inside && (pressed->stage() || pressed.get() == this)) {
-            MouseEvent click(MouseEvent::CLICK, px, py);
-            pressed->dispatchEvent(click);
-        }
+    // A click needs the press and the release on the same object.
+    if (pressed && pressed == t) {
+        MouseEvent click(MouseEvent::CLICK, px, py);
+        pressed->dispatchEvent(click);
     }
     updateOver(px, py);
 }

@@ -86,7 +86,7 @@ void Clock::runTicks() {
     auto snapshot = ticks_;
     ++depth_;
     for (auto& t : snapshot) {
-        if (t->cancelled || (t->guarded && t->guard.expired()) || t->addedFrame == frames_) continue;
+        if (t->cancelled || (t->guarded && t->guard.expired())) continue;
         auto fn = t->fn;
         fn();
     }

@@ -1,0 +1,35 @@
+#include "game/Settings.h"
+
+namespace nimbleton {
+
+namespace {
+std::string& consentOverride() {
+    static std::string s;
+    return s;
+}
+std::string& promoOverride() {
+    static std::string s;
+    return s;
+}
+std::string& siteOverride() {
+    static std::string s;
+    return s;
+}
+}  // namespace
+
+std::string Settings::consentServer() {
+    return consentOverride().empty() ? NIMBLETON_CONSENT_SERVER : consentOverride();
+}
+std::string Settings::promoServer() { return promoOverride().empty() ? NIMBLETON_PROMO_SERVER : promoOverride(); }
+std::string Settings::siteUrl() { return siteOverride().empty() ? NIMBLETON_SITE_URL : siteOverride(); }
+std::string Settings::gameKey() { return NIMBLETON_GAME_KEY; }
+std::string Settings::applicationId() { return NIMBLETON_APP_ID; }
+std::string Settings::iosStoreId() { return NIMBLETON_IOS_STORE_ID; }
+std::string Settings::adBannerId() { return NIMBLETON_AD_BANNER_ID; }
+std::string Settings::adInterstitialId() { return NIMBLETON_AD_INTERSTITIAL_ID; }
+std::string Settings::adRewardedId() { return NIMBLETON_AD_REWARDED_ID; }
+void Settings::overrideConsentServer(const std::string& b) { consentOverride() = b; }
+void Settings::overridePromoServer(const std::string& b) { promoOverride() = b; }
+void Settings::overrideSiteUrl(const std::string& u) { siteOverride() = u; }
+
+}  // namespace nimbleton

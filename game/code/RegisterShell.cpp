@@ -1,0 +1,5 @@
+#include "game/Registration.h"
+
+namespace nimbleton {
+void registerShellClasses() {}
+}  // namespace nimbleton

@@ -1,0 +1,30 @@
+#include "game/demo/DemoScene.h"
+
+#include "engine/media/SoundSystem.h"
+#include "engine/time/Tween.h"
+
+namespace nimbleton {
+
+using namespace engine;
+
+void DemoScene::construct() {
+    auto sound = getChildByName("soundBt");
+    auto next = getChildByName("frameBt");
+    auto star = getChildByName("star");
+    if (sound) {
+        sound->addEventListener(MouseEvent::CLICK, {this, "sound"}, [this, star](Event&) {
+            SoundSystem::shared().play("DemoClick", 0);
+            ++soundsPlayed;
+            if (star) {
+                Tween::killTweensOf(star.get());
+                star->x = 200;
+                Tween::to(star, 600, {{"x", 1080}});
+            }
+        });
+    }
+    if (next) next->addEventListener(MouseEvent::CLICK, {this, "next"}, [this](Event&) { gotoAndStop(2); });
+}
+
+void registerDemoClasses() { Library::shared().registerClass<DemoScene>("DemoScene"); }
+
+}  // namespace nimbleton

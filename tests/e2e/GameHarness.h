@@ -1,0 +1,115 @@
+#pragma once
+// The whole game on the headless backend for end-to-end tests: exact virtual time, recorded sound,
+// app folders in a fresh temporary folder, the reference server on a free loopback port, and the
+// scripted player to press where a child presses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/App.h"
+#include "engine/core/Platform.h"
+#include "engine/media/RecordingSoundSystem.h"
+#include "engine/store/AppFolders.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/Bootstrap.h"
+#include "game/Settings.h"
+#include "tools/play/Player.h"
+#include "tools/refserver/RefServer.h"
+
+namespace e2e {
+
+struct HarnessOptions {
+    bool startServer = true;
+    // Keep the folders of an earlier harness (a second run of the app on the same device).
+    std::filesystem::path reuseFolders;
+    std::string screenshotDir;  // default: <build>/e2e-screens
+};
+
+class GameHarness {
+public:
+    explicit GameHarness(HarnessOptions o = {}) : platform_(true) {
+        if (o.reuseFolders.empty()) {
+            std::random_device rd;
+            root_ = std::filesystem::temp_directory_path() / ("nimbleton-e2e-" + std::to_string(rd()));
+            std::filesystem::create_directories(root_);
+            ownsRoot_ = true;
+        } else {
+            root_ = o.reuseFolders;
+        }
+        engine::AppFolders::overrideRoot(root_);
+        engine::KeyValueStore::resetShared();
+        if (o.startServer) {
+            server_ = std::make_unique<refserver::RefServer>();
+            if (server_->start()) {
+                nimbleton::Settings::overrideConsentServer(server_->consentUrl());
+                nimbleton::Settings::overridePromoServer(server_->baseUrl());
+            }
+        } else {
+            // Nothing listens here: requests fail at once.
+            nimbleton::Settings::overrideConsentServer("http://127.0.0.1:9/consent/");
+            nimbleton::Settings::overridePromoServer("http://127.0.0.1:9");
+        }
+        sound_ = std::make_shared<engine::RecordingSoundSystem>();
+        engine::SoundSystem::install(sound_);
+        auto backend = std::make_unique<engine::HeadlessBackend>();
+        backend_ = backend.get();
+        app_ = nimbleton::makeGameApp(std::move(backend));
+        std::string shots = o.screenshotDir.empty() ? std::string(NIMBLETON_GEN_DIR) + "/../e2e-screens" : o.screenshotDir;
+        player_ = std::make_unique<play::Player>(*app_, *backend_, shots);
+    }
+
+    ~GameHarness() {
+        player_.reset();
+        app_.reset();
+        engine::SoundSystem::install(nullptr);
+        sound_.reset();
+        engine::KeyValueStore::resetShared();
+        engine::AppFolders::clearOverride();
+        nimbleton::Settings::overrideConsentServer("");
+        nimbleton::Settings::overridePromoServer("");
+        if (server_) server_->stop();
+        if (ownsRoot_ && keepFolders_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(root_, ec);
+        }
+    }
+
+    GameHarness(const GameHarness&) = delete;
+    GameHarness& operator=(const GameHarness&) = delete;
+
+    engine::App& app() { return *app_; }
+    play::Player& player() { return *player_; }
+    engine::RecordingSoundSystem& sound() { return *sound_; }
+    refserver::RefServer* server() { return server_.get(); }
+    engine::HeadlessBackend& backend() { return *backend_; }
+    const std::filesystem::path& folders() const { return root_; }
+    // Leaves the folders in place when this harness ends (for a second run).
+    void keepFolders() { keepFolders_ = "keep"; }
+
+    // Runs frames until the predicate holds (true) or the frame budget ends (false).
+    template <class Pred>
+    bool runUntil(Pred pred, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            player_->frames(1);
+        }
+        return pred();
+    }
+
+private:
+    engine::Platform platform_;
+    std::filesystem::path root_;
+    bool ownsRoot_ = false;
+    std::string keepFolders_;
+    std::unique_ptr<refserver::RefServer> server_;
+    std::shared_ptr<engine::RecordingSoundSystem> sound_;
+    engine::HeadlessBackend* backend_ = nullptr;
+    std::unique_ptr<engine::App> app_;
+    std::unique_ptr<play::Player> player_;
+};
+
+}  // namespace e2e

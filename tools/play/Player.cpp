@@ -1,0 +1,184 @@
+#include "tools/play/Player.h"
+
+#include <sstream>
+
+#include "engine/core/Log.h"
+#include "engine/display/DisplayObjectContainer.h"
+#include "engine/time/Clock.h"
+
+namespace play {
+
+using engine::DisplayObject;
+using engine::DisplayObjectContainer;
+
+Player::Player(engine::App& app, engine::HeadlessBackend& backend, std::string outDir)
+    : app_(app), backend_(backend), outDir_(std::move(outDir)) {}
+
+bool Player::fail(const std::string& msg) {
+    errors_.push_back(msg);
+    engine::log("[play] " + msg);
+    return false;
+}
+
+void Player::frames(int n) {
+    for (int i = 0; i < n && app_.running(); ++i) app_.step();
+}
+
+void Player::millis(double ms) {
+    double end = engine::Clock::shared().nowMs() + ms;
+    while (engine::Clock::shared().nowMs() < end - 1e-6 && app_.running()) app_.step();
+}
+
+void Player::press(double x, double y) {
+    px_ = x, py_ = y;
+    app_.pointerDown(x, y);
+    frames(1);
+}
+void Player::move(double x, double y) {
+    px_ = x, py_ = y;
+    app_.pointerMove(x, y);
+    frames(1);
+}
+void Player::release(double x, double y) {
+    px_ = x, py_ = y;
+    app_.pointerUp(x, y);
+    frames(1);
+}
+void Player::tap(double x, double y) {
+    press(x, y);
+    release(x, y);
+}
+
+void Player::drag(double x1, double y1, double x2, double y2, int steps) {
+    press(x1, y1);
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i) move(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+    release(x2, y2);
+}
+
+void Player::key(int code) {
+    app_.key(code);
+    frames(1);
+}
+void Player::background() {
+    app_.goBackground();
+    frames(1);
+}
+void Player::foreground() {
+    app_.goForeground();
+    frames(1);
+}
+
+std::shared_ptr<DisplayObject> Player::find(const std::string& path) const {
+    auto& stage = app_.stage();
+    if (auto o = stage.findPath(path)) return o;
+    for (auto& top : stage.children()) {
+        if (auto c = std::dynamic_pointer_cast<DisplayObjectContainer>(top))
+            if (auto o = c->findPath(path)) return o;
+    }
+    return nullptr;
+}
+
+static bool shownOnStage(const DisplayObject& o) {
+    for (const DisplayObject* p = &o; p; p = p->parent())
+        if (!p->visible) return false;
+    return o.stage() != nullptr;
+}
+
+bool Player::press(const std::string& path) {
+    auto o = find(path);
+    if (!o || !shownOnStage(*o)) return fail("nothing shown at " + path);
+    engine::Rect b = o->getBounds(nullptr);
+    press(b.x + b.width / 2, b.y + b.height / 2);
+    return true;
+}
+
+bool Player::tap(const std::string& path) {
+    auto o = find(path);
+    if (!o || !shownOnStage(*o)) return fail("nothing shown at " + path);
+    engine::Rect b = o->getBounds(nullptr);
+    tap(b.x + b.width / 2, b.y + b.height / 2);
+    return true;
+}
+
+std::string Player::screenshot(const std::string& name) {
+    app_.render();
+    std::string path = (outDir_.empty() ? std::string(".") : outDir_) + "/" + name + ".png";
+    if (!backend_.savePng(path)) {
+        fail("screenshot " + name + " failed");
+        return "";
+    }
+    shots_.push_back(path);
+    return path;
+}
+
+bool Player::runLine(const std::string& raw) {
+    std::string line = raw.substr(0, raw.find('#'));
+    std::istringstream in(line);
+    std::string cmd;
+    if (!(in >> cmd)) return true;
+    std::vector<std::string> args;
+    for (std::string a; in >> a;) args.push_back(a);
+    auto numArg = [&](size_t i, double& v) {
+        if (i >= args.size()) return false;
+        try {
+            size_t used = 0;
+            v = std::stod(args[i], &used);
+            return used == args[i].size();
+        } catch (...) {
+            return false;
+        }
+    };
+    double a = 0, b = 0, c = 0, d = 0, e = 10;
+    bool twoNums = numArg(0, a) && numArg(1, b);
+    if (cmd == "wait" && numArg(0, a)) {
+        frames(int(a));
+    } else if (cmd == "waitms" && numArg(0, a)) {
+        millis(a);
+    } else if ((cmd == "press" || cmd == "tap") && twoNums) {
+        cmd == "press" ? press(a, b) : tap(a, b);
+    } else if ((cmd == "press" || cmd == "tap") && args.size() == 1) {
+        return cmd == "press" ? press(args[0]) : tap(args[0]);
+    } else if (cmd == "move" && twoNums) {
+        move(a, b);
+    } else if (cmd == "release") {
+        twoNums ? release(a, b) : release(px_, py_);
+    } else if (cmd == "drag" && twoNums && numArg(2, c) && numArg(3, d)) {
+        numArg(4, e);
+        drag(a, b, c, d, int(e));
+    } else if (cmd == "key" && args.size() == 1) {
+        if (args[0] == "back") key(engine::Keys::BACK);
+        else if (args[0] == "menu") key(engine::Keys::MENU);
+        else if (args[0] == "search") key(engine::Keys::SEARCH);
+        else if (numArg(0, a)) key(int(a));
+        else return fail("unknown key " + args[0]);
+    } else if (cmd == "background") {
+        background();
+    } else if (cmd == "foreground") {
+        foreground();
+    } else if (cmd == "screenshot" && args.size() == 1) {
+        return !screenshot(args[0]).empty();
+    } else if (cmd == "expect" && args.size() == 1) {
+        if (!find(args[0])) return fail("expected an object at " + args[0]);
+    } else {
+        return fail("cannot read the line: " + raw);
+    }
+    return true;
+}
+
+bool Player::run(const std::string& script) {
+    std::istringstream in(script);
+    bool ok = true;
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++n;
+        if (!runLine(line)) {
+            ok = false;
+            engine::log("[play] line " + std::to_string(n) + " failed");
+        }
+        if (!app_.running()) break;
+    }
+    return ok;
+}
+
+}  // namespace play
