@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/library/Library.h"
+#include "engine/library/LibraryText.h"
 #include "engine/media/MixerSoundSystem.h"
 #include "engine/media/SoundSystem.h"
 #include "engine/net/HttpClient.h"
@@ -29,6 +30,7 @@ bool loadGameAssets() {
     if (done) return ok;
     done = true;
     registerGameClasses();
+    engine::installLibraryText();
     auto errors = engine::Library::shared().loadFolder(assetDir() + "/library", assetDir() + "/art");
     ok = errors.empty();
     return ok;

@@ -24,7 +24,7 @@ uint64_t VectorArt::rasterizations() { return counter(); }
 
 double VectorArt::scaleStep(double scale) { return std::pow(2.0, stepIndex(scale) / 4.0); }
 
-std::shared_ptr<VectorArt> VectorArt::fromSvg(const std::string& svg, const std::string& origin) {
+std::shared_ptr<VectorArt> VectorArt::fromSvg(const std::string& svg, const std::string& origin, bool probe) {
     auto art = std::shared_ptr<VectorArt>(new VectorArt());
     art->svg_ = svg;
     art->origin_ = origin;
@@ -39,12 +39,13 @@ std::shared_ptr<VectorArt> VectorArt::fromSvg(const std::string& svg, const std:
         log("[library] SVG with an empty viewBox in " + origin);
         return nullptr;
     }
+    if (!probe) return art;
     // A tiny rasterization checks that the SVG parses without paying for a full picture.
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
-    SDL_Surface* probe = rw ? IMG_LoadSizedSVG_RW(rw, 2, 2) : nullptr;
+    SDL_Surface* tiny = rw ? IMG_LoadSizedSVG_RW(rw, 2, 2) : nullptr;
     if (rw) SDL_RWclose(rw);
-    if (probe) SDL_FreeSurface(probe);
-    if (!probe) {
+    if (tiny) SDL_FreeSurface(tiny);
+    if (!tiny) {
         log("[library] SVG does not parse in " + origin);
         return nullptr;
     }

@@ -12,8 +12,9 @@ namespace engine {
 
 class VectorArt {
 public:
-    // nullptr (and a log line naming origin) when the SVG does not parse.
-    static std::shared_ptr<VectorArt> fromSvg(const std::string& svg, const std::string& origin);
+    // nullptr (and a log line naming origin) when the SVG has no viewBox or, with probe set, does not
+    // parse. Probing costs a small rasterization; the validator probes every picture of the library.
+    static std::shared_ptr<VectorArt> fromSvg(const std::string& svg, const std::string& origin, bool probe = true);
 
     const Rect& bounds() const { return bounds_; }
     const std::string& svg() const { return svg_; }

@@ -118,7 +118,7 @@ std::vector<std::string> Library::loadJson(const std::string& text, const std::s
                 fail("art \"" + id + "\" is not an SVG text");
                 continue;
             }
-            auto art = VectorArt::fromSvg(svg.get<std::string>(), origin + " art \"" + id + "\"");
+            auto art = VectorArt::fromSvg(svg.get<std::string>(), origin + " art \"" + id + "\"", probeArt);
             if (!art)
                 fail("art \"" + id + "\" does not parse as SVG");
             else
@@ -142,7 +142,7 @@ std::vector<std::string> Library::loadJson(const std::string& text, const std::s
             fail(where + ": art \"" + id + "\" is missing (" + id + ".svg)");
             return false;
         }
-        auto art = VectorArt::fromSvg(svg, id + ".svg");
+        auto art = VectorArt::fromSvg(svg, id + ".svg", probeArt);
         if (!art) {
             fail(where + ": art \"" + id + "\" does not parse as SVG");
             return false;
@@ -189,7 +189,7 @@ std::vector<std::string> Library::loadJson(const std::string& text, const std::s
                         s.symbol = ART_PREFIX + id;
                     } else if (cj.contains("svg")) {
                         std::string id = "inline:" + origin + ":" + name + ":" + std::to_string(inlineArt++);
-                        auto art = VectorArt::fromSvg(cj["svg"].get<std::string>(), origin + " " + where);
+                        auto art = VectorArt::fromSvg(cj["svg"].get<std::string>(), origin + " " + where, probeArt);
                         if (!art) {
                             fail(where + ": inline SVG does not parse");
                             ok = false;
@@ -208,8 +208,10 @@ std::vector<std::string> Library::loadJson(const std::string& text, const std::s
                         continue;
                     }
                     s.id = cj.value("id", s.name.empty() ? s.symbol + "#" + std::to_string(index) : s.name);
-                    s.x = num(cj, "x", 0);
-                    s.y = num(cj, "y", 0);
+                    // A text field's box may be placed inside its spec.
+                    const nlohmann::json* tj = cj.contains("text") && cj["text"].is_object() ? &cj["text"] : nullptr;
+                    s.x = num(cj, "x", tj ? num(*tj, "x", 0) : 0);
+                    s.y = num(cj, "y", tj ? num(*tj, "y", 0) : 0);
                     double sc = num(cj, "scale", 1);
                     s.scaleX = num(cj, "scaleX", sc);
                     s.scaleY = num(cj, "scaleY", sc);

@@ -33,6 +33,9 @@ public:
     // Loads one file's text (origin is the name used in errors).
     std::vector<std::string> loadJson(const std::string& text, const std::string& origin, const std::string& artDir);
     void clear();
+    // Whether loading test-parses every SVG (the validator does; the app trusts what the tests passed
+    // and only checks that each picture is there and has a viewBox).
+    bool probeArt = false;
 
     bool hasSymbol(const std::string& name) const { return symbols_.count(name) != 0; }
     std::vector<std::string> symbolNames() const;

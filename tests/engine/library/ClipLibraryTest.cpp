@@ -6,6 +6,7 @@
 #include "engine/display/Bitmap.h"
 #include "engine/display/Shape.h"
 #include "engine/library/Library.h"
+#include "engine/library/LibraryText.h"
 #include "game/Bootstrap.h"
 
 using namespace engine;
@@ -96,6 +97,7 @@ TEST(ClipTest, BadLibraryInputIsALoadErrorNamingFileAndSymbol) {
     };
     for (auto& c : cases) {
         Library lib;
+        lib.probeArt = true;
         LogCapture cap;
         auto errors = lib.loadJson(c.json, "bad.json", "/nonexistent");
         ASSERT_FALSE(errors.empty()) << c.json;
@@ -129,8 +131,10 @@ TEST(ClipTest, MovingAndFadingNeverRasterizesAgain) {
 TEST(LibraryValidatorTest, EverySymbolOfTheGameLibraryLoadsAndMakes) {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     nimbleton::registerGameClasses();
+    installLibraryText();
     Library& lib = Library::shared();
     lib.clear();
+    lib.probeArt = true;
     std::string assets = std::string(NIMBLETON_SOURCE_DIR) + "/assets";
     auto errors = lib.loadFolder(assets + "/library", assets + "/art");
     for (auto& e : errors) ADD_FAILURE() << e;
