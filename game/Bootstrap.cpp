@@ -25,19 +25,22 @@ void registerGameClasses() {
     registerPrivacyClasses();
 }
 
-bool loadGameAssets() {
+bool loadGameAssets(bool reload) {
     static bool done = false, ok = false;
-    if (done) return ok;
+    if (done && !reload) return ok;
+    if (!done) {
+        registerGameClasses();
+        engine::installLibraryText();
+    }
     done = true;
-    registerGameClasses();
-    engine::installLibraryText();
+    engine::Library::shared().clear();
     auto errors = engine::Library::shared().loadFolder(assetDir() + "/library", assetDir() + "/art");
     ok = errors.empty();
     return ok;
 }
 
-std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend) {
-    loadGameAssets();
+std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend, bool reload) {
+    loadGameAssets(reload);
     auto app = std::make_unique<engine::App>(std::move(backend), 30);
     // Services that deliver their notices on the frame thread, once a frame.
     app->addFrameHook([] { engine::HttpClient::shared().poll(); });

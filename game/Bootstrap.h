@@ -6,12 +6,13 @@
 
 namespace nimbleton {
 
-// Loads what the game needs (once per process) and returns whether the library loaded cleanly.
-bool loadGameAssets();
+// Loads what the game needs (once per process, or again with reload) and returns whether the
+// library loaded cleanly.
+bool loadGameAssets(bool reload = false);
 // Registers every game class by name in the library.
 void registerGameClasses();
 // Makes the app on a backend and puts the game's root on its stage.
-std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend);
+std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend, bool reload = false);
 // The desktop run: a window where a display exists.
 int runWindowed();
 

@@ -53,10 +53,13 @@ void Raster::touch() {
 void Raster::touch(const SDL_Rect& r) {
     SDL_Rect clip{0, 0, surface_->w, surface_->h}, part;
     if (!SDL_IntersectRect(&r, &clip, &part)) return;
-    if (dirty_.w == 0 || dirty_.h == 0)
+    if (dirty_.w == 0 || dirty_.h == 0) {
         dirty_ = part;
-    else
-        SDL_UnionRect(&dirty_, &part, &dirty_);
+    } else {
+        int x0 = std::min(dirty_.x, part.x), y0 = std::min(dirty_.y, part.y);
+        int x1 = std::max(dirty_.x + dirty_.w, part.x + part.w), y1 = std::max(dirty_.y + dirty_.h, part.y + part.h);
+        dirty_ = {x0, y0, x1 - x0, y1 - y0};
+    }
     ++version_;
 }
 
