@@ -78,6 +78,7 @@ public:
     virtual bool getNumber(const std::string& prop, double& out) const;
     virtual bool setNumber(const std::string& prop, double v);
 
+    using EventSource::dispatchEvent;
     bool dispatchEvent(Event& e) override;
     bool willTrigger(const std::string& type) const override;
 
