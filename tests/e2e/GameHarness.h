@@ -12,6 +12,8 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
+#include "engine/device/TestBrowser.h"
+#include "engine/device/TestDeviceInfo.h"
 #include "engine/media/RecordingSoundSystem.h"
 #include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
@@ -55,6 +57,12 @@ public:
         }
         sound_ = std::make_shared<engine::RecordingSoundSystem>();
         engine::SoundSystem::install(sound_);
+        // Links are recorded, never opened on the machine; device facts are fixed.
+        browser_ = std::make_shared<engine::TestBrowser>();
+        engine::Browser::install(browser_);
+        device_ = std::make_shared<engine::TestDeviceInfo>();
+        device_->year = 2026;
+        engine::DeviceInfo::install(device_);
         auto backend = std::make_unique<engine::HeadlessBackend>();
         backend_ = backend.get();
         app_ = nimbleton::makeGameApp(std::move(backend));
@@ -67,6 +75,8 @@ public:
         app_.reset();
         engine::SoundSystem::install(nullptr);
         sound_.reset();
+        engine::Browser::install(nullptr);
+        engine::DeviceInfo::install(nullptr);
         engine::KeyValueStore::resetShared();
         engine::AppFolders::clearOverride();
         nimbleton::Settings::overrideConsentServer("");
@@ -84,6 +94,8 @@ public:
     engine::App& app() { return *app_; }
     play::Player& player() { return *player_; }
     engine::RecordingSoundSystem& sound() { return *sound_; }
+    engine::TestBrowser& browser() { return *browser_; }
+    engine::TestDeviceInfo& device() { return *device_; }
     refserver::RefServer* server() { return server_.get(); }
     engine::HeadlessBackend& backend() { return *backend_; }
     const std::filesystem::path& folders() const { return root_; }
@@ -107,6 +119,8 @@ private:
     std::string keepFolders_;
     std::unique_ptr<refserver::RefServer> server_;
     std::shared_ptr<engine::RecordingSoundSystem> sound_;
+    std::shared_ptr<engine::TestBrowser> browser_;
+    std::shared_ptr<engine::TestDeviceInfo> device_;
     engine::HeadlessBackend* backend_ = nullptr;
     std::unique_ptr<engine::App> app_;
     std::unique_ptr<play::Player> player_;
