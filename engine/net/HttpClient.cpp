@@ -1,0 +1,387 @@
+#include "engine/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace detail {
+
+namespace {
+
+bool isSet(const std::weak_ptr<void>& w) {
+    return w.owner_before(std::weak_ptr<void>{}) || std::weak_ptr<void>{}.owner_before(w);
+}
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+// The state behind HttpClient; HttpRequest handles reach it weakly, so a handle may outlive its client.
+class HttpEngine {
+public:
+    struct Transfer {
+        std::shared_ptr<HttpRequest> request;
+        CURL* easy = nullptr;
+        HttpCompletion onComplete;
+        HttpFailureHandler onFailure;
+        std::weak_ptr<void> owner;
+        bool hasOwner = false;
+        std::chrono::milliseconds timeout{0};
+        std::size_t maxBytes = 0;
+        std::string body;
+        std::string postData;
+        bool overCap = false;
+        char error[CURL_ERROR_SIZE] = {};
+    };
+
+    // A finished request waiting for its notice.
+    struct Notice {
+        std::unique_ptr<Transfer> transfer;
+        bool ok = false;
+        HttpResponse response;
+        HttpFailure failure;
+    };
+
+    HttpEngine() {
+        globalInit();
+        multi_ = curl_multi_init();
+    }
+
+    ~HttpEngine() { shutdown(); }
+
+    void shutdown() {
+        closed_ = true;
+        for (auto& [id, t] : active_) {
+            t->request->state_ = HttpRequest::State::Cancelled;
+            detach(*t);
+        }
+        active_.clear();
+        for (auto& n : ready_) n.transfer->request->state_ = HttpRequest::State::Cancelled;
+        ready_.clear();
+        if (multi_) curl_multi_cleanup(multi_);
+        multi_ = nullptr;
+    }
+
+    std::shared_ptr<HttpRequest> start(std::shared_ptr<HttpEngine> self, const std::string& method,
+                                       const std::string& url, const std::string* postData,
+                                       HttpCompletion onComplete, HttpFailureHandler onFailure,
+                                       HttpRequestOptions options, const std::string& logDetail) {
+        auto t = std::make_unique<Transfer>();
+        std::uint64_t id = nextId_++;
+        t->request = std::make_shared<HttpRequest>(self, id, method, url);
+        t->onComplete = std::move(onComplete);
+        t->onFailure = std::move(onFailure);
+        t->hasOwner = isSet(options.owner);
+        t->owner = std::move(options.owner);
+        t->timeout = options.timeout.count() > 0 ? options.timeout : timeout_;
+        t->maxBytes = options.maxBytes > 0 ? options.maxBytes : maxBytes_;
+        auto handle = t->request;
+        debugLog("[HttpClient] " + method + " " + url + logDetail);
+
+        if (!multi_ || !(t->easy = curl_easy_init())) {
+            queueFailure(std::move(t), HttpFailureKind::Other, "the HTTP library could not start a request");
+            return handle;
+        }
+        CURL* e = t->easy;
+        // Values are often put into addresses unescaped; bytes that can never stand in one are encoded
+        // so the address still parses, everything else goes as it is.
+        std::string target = encodeUnsafeUrlBytes(url);
+        curl_easy_setopt(e, CURLOPT_URL, target.c_str());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpEngine::onWrite);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        // A secure request never follows a redirect to plain http.
+        bool secure = target.size() >= 8 &&
+                      std::equal(target.begin(), target.begin() + 8, "https://", [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) == b;
+                      });
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(t->timeout.count()));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t->timeout.count()));
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBytes));
+        // Compressed answers are welcome; the size cap applies to the unpacked bytes.
+        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        if (postData) {
+            t->postData = *postData;
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postData.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postData.c_str());
+        }
+        if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
+            queueFailure(std::move(t), HttpFailureKind::Other, "the HTTP library refused the request");
+            return handle;
+        }
+        active_.emplace(id, std::move(t));
+        return handle;
+    }
+
+    void poll() {
+        // A handler that polls again would deliver notices out of order inside another's handler.
+        if (polling_ || closed_) return;
+        polling_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{polling_};
+
+        if (!active_.empty()) {
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                finish(msg->easy_handle, msg->data.result);
+            }
+        }
+        deliver();
+        if (!closed_) watcher_.tick();
+    }
+
+    void cancel(std::uint64_t id) {
+        auto it = active_.find(id);
+        if (it != active_.end()) {
+            it->second->request->state_ = HttpRequest::State::Cancelled;
+            detach(*it->second);
+            active_.erase(it);
+            return;
+        }
+        // Finished but not yet told: the notice is dropped in deliver().
+        for (auto& n : ready_) {
+            if (n.transfer->request->id_ == id) n.transfer->request->state_ = HttpRequest::State::Cancelled;
+        }
+    }
+
+    void cancelAll() {
+        std::vector<std::uint64_t> ids;
+        for (auto& [id, t] : active_) ids.push_back(id);
+        for (auto& n : ready_) ids.push_back(n.transfer->request->id_);
+        for (auto id : ids) cancel(id);
+    }
+
+    std::size_t pendingCount() const {
+        std::size_t n = active_.size();
+        for (const auto& r : ready_) n += r.transfer->request->pending() ? 1 : 0;
+        return n;
+    }
+
+    std::chrono::milliseconds timeout_ = HttpClient::kDefaultTimeout;
+    std::size_t maxBytes_ = HttpClient::kDefaultMaxBytes;
+    NetworkWatcher watcher_;
+
+private:
+    static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        std::size_t n = size * count;
+        if (t->body.size() + n > t->maxBytes) {
+            t->overCap = true;
+            return 0;  // ends the transfer with a write error
+        }
+        t->body.append(data, n);
+        return n;
+    }
+
+    void detach(Transfer& t) {
+        if (!t.easy) return;
+        if (multi_) curl_multi_remove_handle(multi_, t.easy);
+        curl_easy_cleanup(t.easy);
+        t.easy = nullptr;
+    }
+
+    void queueFailure(std::unique_ptr<Transfer> t, HttpFailureKind kind, std::string reason) {
+        detach(*t);
+        Notice n;
+        n.failure.kind = kind;
+        n.failure.reason = std::move(reason);
+        n.transfer = std::move(t);
+        ready_.push_back(std::move(n));
+    }
+
+    void finish(CURL* easy, CURLcode code) {
+        Transfer* raw = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+        if (!raw) return;
+        auto it = active_.find(raw->request->id_);
+        if (it == active_.end()) return;
+        std::unique_ptr<Transfer> t = std::move(it->second);
+        active_.erase(it);
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        Notice n;
+        if (code == CURLE_OK && status < 400) {
+            n.ok = true;
+            n.response.status = static_cast<int>(status);
+            n.response.body = std::move(t->body);
+        } else {
+            n.failure = describe(*t, code, static_cast<int>(status));
+        }
+        detach(*t);
+        n.transfer = std::move(t);
+        ready_.push_back(std::move(n));
+    }
+
+    static HttpFailure describe(Transfer& t, CURLcode code, int status) {
+        HttpFailure f;
+        std::string detail = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+        if (code == CURLE_OK) {
+            f.kind = HttpFailureKind::HttpStatus;
+            f.status = status;
+            f.reason = "HTTP status " + std::to_string(status);
+            f.body = std::move(t.body);
+            return f;
+        }
+        if (t.overCap || code == CURLE_FILESIZE_EXCEEDED) {
+            f.kind = HttpFailureKind::TooLarge;
+            f.reason = "the answer is larger than the cap of " + std::to_string(t.maxBytes) + " bytes";
+            return f;
+        }
+        switch (code) {
+            case CURLE_OPERATION_TIMEDOUT:
+                f.kind = HttpFailureKind::Timeout;
+                f.reason = "timed out after " + std::to_string(t.timeout.count()) + " ms";
+                return f;
+            case CURLE_COULDNT_CONNECT:
+            case CURLE_COULDNT_RESOLVE_HOST:
+            case CURLE_COULDNT_RESOLVE_PROXY:
+                f.kind = HttpFailureKind::Connection;
+                f.reason = "no connection: " + detail;
+                return f;
+            case CURLE_PARTIAL_FILE:
+            case CURLE_RECV_ERROR:
+            case CURLE_SEND_ERROR:
+            case CURLE_GOT_NOTHING:
+            case CURLE_HTTP2:
+            case CURLE_HTTP2_STREAM:
+                f.kind = HttpFailureKind::Dropped;
+                f.reason = "the connection dropped: " + detail;
+                return f;
+            case CURLE_SSL_CONNECT_ERROR:
+            case CURLE_PEER_FAILED_VERIFICATION:
+            case CURLE_SSL_CERTPROBLEM:
+            case CURLE_SSL_CIPHER:
+            case CURLE_SSL_CACERT_BADFILE:
+            case CURLE_SSL_ISSUER_ERROR:
+            case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            case CURLE_SSL_INVALIDCERTSTATUS:
+                f.kind = HttpFailureKind::Tls;
+                f.reason = "the secure connection failed: " + detail;
+                return f;
+            case CURLE_URL_MALFORMAT:
+            case CURLE_UNSUPPORTED_PROTOCOL:
+                f.kind = HttpFailureKind::BadAddress;
+                f.reason = "the address cannot be used: " + detail;
+                return f;
+            default:
+                f.kind = HttpFailureKind::Other;
+                f.reason = detail;
+                return f;
+        }
+    }
+
+    void deliver() {
+        // Handlers may start requests (which land in ready_ or active_ for a later poll) and cancel others
+        // (which marks them, so they are skipped below); so the list is taken first and walked by value.
+        std::vector<Notice> batch = std::move(ready_);
+        ready_.clear();
+        for (auto& n : batch) {
+            if (closed_) return;
+            Transfer& t = *n.transfer;
+            if (t.request->state_ != HttpRequest::State::Pending) continue;
+            t.request->state_ = n.ok ? HttpRequest::State::Completed : HttpRequest::State::Failed;
+            if (!n.ok) {
+                log("[HttpClient] " + t.request->method() + " " + urlWithoutQuery(t.request->url()) +
+                    " failed: " + n.failure.reason);
+            }
+            std::shared_ptr<void> guard;
+            if (t.hasOwner) {
+                guard = t.owner.lock();
+                if (!guard) continue;
+            }
+            // One handler's exception must not swallow the notices of the others in this batch.
+            try {
+                if (n.ok) {
+                    if (t.onComplete) t.onComplete(n.response);
+                } else if (t.onFailure) {
+                    t.onFailure(n.failure);
+                }
+            } catch (const std::exception& e) {
+                log("[HttpClient] the handler of " + t.request->method() + " " +
+                    urlWithoutQuery(t.request->url()) + " threw: " + e.what());
+            }
+        }
+    }
+
+    CURLM* multi_ = nullptr;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> active_;
+    std::vector<Notice> ready_;
+    std::uint64_t nextId_ = 1;
+    bool polling_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace detail
+
+void HttpRequest::cancel() {
+    if (state_ != State::Pending) return;
+    if (auto engine = engine_.lock()) {
+        engine->cancel(id_);
+    }
+    state_ = State::Cancelled;
+}
+
+HttpClient::HttpClient() : engine_(std::make_shared<detail::HttpEngine>()) {}
+
+HttpClient::~HttpClient() { engine_->shutdown(); }
+
+HttpClient& HttpClient::shared() {
+    static HttpClient client;
+    return client;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, HttpCompletion onComplete,
+                                             HttpFailureHandler onFailure, HttpRequestOptions options) {
+    return engine_->start(engine_, "GET", url, nullptr, std::move(onComplete), std::move(onFailure),
+                          std::move(options), "");
+}
+
+std::shared_ptr<HttpRequest> HttpClient::post(const std::string& url, const HttpFormFields& fields,
+                                              HttpCompletion onComplete, HttpFailureHandler onFailure,
+                                              HttpRequestOptions options) {
+    std::string names;
+    for (const auto& f : fields) names += (names.empty() ? "" : ", ") + f.first;
+    std::string body = encodeForm(fields);
+    return engine_->start(engine_, "POST", url, &body, std::move(onComplete), std::move(onFailure),
+                          std::move(options), " fields: " + (names.empty() ? std::string("none") : names));
+}
+
+void HttpClient::poll() {
+    // A handler may destroy this client; the engine stays alive until the poll is over.
+    auto engine = engine_;
+    engine->poll();
+}
+
+std::size_t HttpClient::pendingCount() const { return engine_->pendingCount(); }
+void HttpClient::cancelAll() { engine_->cancelAll(); }
+void HttpClient::setDefaultTimeout(std::chrono::milliseconds timeout) { engine_->timeout_ = timeout; }
+void HttpClient::setDefaultMaxBytes(std::size_t bytes) { engine_->maxBytes_ = bytes; }
+std::chrono::milliseconds HttpClient::defaultTimeout() const { return engine_->timeout_; }
+std::size_t HttpClient::defaultMaxBytes() const { return engine_->maxBytes_; }
+NetworkWatcher& HttpClient::network() { return engine_->watcher_; }
+
+}  // namespace engine

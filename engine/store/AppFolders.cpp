@@ -1,0 +1,235 @@
+#include "engine/store/AppFolders.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Override {
+    bool active = false;
+    fs::path storage, documents, home;
+};
+
+Override& overrides() {
+    static Override o;
+    return o;
+}
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : fallback;
+}
+
+fs::path systemHome() {
+    if (const char* h = std::getenv("HOME"); h && *h) return h;
+    std::vector<char> buf(16384);
+    passwd pw{};
+    passwd* out = nullptr;
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &out) == 0 && out && out->pw_dir)
+        return out->pw_dir;
+    return fs::temp_directory_path();
+}
+
+// XDG user-dirs: a line XDG_DOCUMENTS_DIR="$HOME/Some Folder" in $XDG_CONFIG_HOME/user-dirs.dirs.
+std::optional<fs::path> xdgDocuments(const fs::path& home) {
+    fs::path config = envOr("XDG_CONFIG_HOME", (home / ".config").string());
+    std::ifstream in(config / "user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::string v = line.substr(key.size());
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        if (v.rfind("$HOME", 0) == 0) {
+            std::string rest = v.substr(5);
+            while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+            // "$HOME/" alone means the user switched the folder off; the desktop convention is home then.
+            return rest.empty() ? home : home / rest;
+        }
+        if (!v.empty() && v.front() == '/') return fs::path(v);
+    }
+    return std::nullopt;
+}
+
+std::string describe(const std::error_code& ec) { return ec.message(); }
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+fs::path AppFolders::storage() {
+    if (overrides().active) return overrides().storage;
+    fs::path home = systemHome();
+    return fs::path(envOr("XDG_DATA_HOME", (home / ".local" / "share").string())) / "nimbleton";
+}
+
+fs::path AppFolders::documents() {
+    if (overrides().active) return overrides().documents;
+    fs::path home = systemHome();
+    if (auto d = xdgDocuments(home)) return *d;
+    return home / "Documents";
+}
+
+fs::path AppFolders::home() {
+    if (overrides().active) return overrides().home;
+    return systemHome();
+}
+
+fs::path AppFolders::folder(Folder which) {
+    switch (which) {
+        case Folder::Storage:
+            return storage();
+        case Folder::Documents:
+            return documents();
+        case Folder::Home:
+            return home();
+    }
+    return storage();
+}
+
+void AppFolders::overrideRoot(const fs::path& root) {
+    overrideFolders(root / "storage", root / "documents", root / "home");
+}
+
+void AppFolders::overrideFolders(const fs::path& storage, const fs::path& documents, const fs::path& home) {
+    overrides() = Override{true, storage, documents, home};
+}
+
+void AppFolders::clearOverride() { overrides() = Override{}; }
+
+std::optional<fs::path> AppFolders::safeJoin(const fs::path& folder, std::string_view relative) {
+    auto refuse = [&](const char* why) -> std::optional<fs::path> {
+        log("[AppFolders] refused path \"" + std::string(relative.substr(0, 200)) + "\": " + why);
+        return std::nullopt;
+    };
+    if (relative.empty()) return refuse("empty");
+    if (relative.find('\0') != std::string_view::npos) return refuse("holds a NUL character");
+    fs::path rel{std::string(relative)};
+    if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) return refuse("absolute");
+    bool any = false;
+    for (const auto& part : rel) {
+        if (part == "..") return refuse("leaves its folder");
+        if (!part.empty() && part != ".") any = true;
+    }
+    if (!any) return refuse("names no file");
+    return folder / rel.lexically_normal();
+}
+
+std::optional<fs::path> AppFolders::file(Folder which, std::string_view relative) {
+    return safeJoin(folder(which), relative);
+}
+
+bool AppFolders::exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(path, ec);
+}
+
+bool AppFolders::isFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+std::optional<std::string> AppFolders::readText(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log("[AppFolders] cannot open " + path.string() + " for reading");
+        return std::nullopt;
+    }
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        log("[AppFolders] read error in " + path.string());
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::optional<std::vector<std::uint8_t>> AppFolders::readBytes(const fs::path& path) {
+    auto text = readText(path);
+    if (!text) return std::nullopt;
+    return std::vector<std::uint8_t>(text->begin(), text->end());
+}
+
+bool AppFolders::writeBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    fs::path dir = path.parent_path();
+    if (!dir.empty()) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            log("[AppFolders] cannot create folder " + dir.string() + ": " + describe(ec));
+            return false;
+        }
+    }
+    fs::path tmp =
+        (dir.empty() ? fs::path(".") : dir) / ("." + path.filename().string() + ".tmp-" +
+                                               std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        log("[AppFolders] cannot write " + path.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        log("[AppFolders] cannot write " + path.string() + ": " + std::strerror(err));
+        return false;
+    }
+    // The rename reaches the disk only when the folder's entry does.
+    int dfd = ::open((dir.empty() ? fs::path(".") : dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool AppFolders::writeText(const fs::path& path, std::string_view text) {
+    return writeBytes(
+        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool AppFolders::remove(const fs::path& path) {
+    std::error_code ec;
+    bool removed = fs::remove(path, ec);
+    if (ec) log("[AppFolders] cannot remove " + path.string() + ": " + describe(ec));
+    return removed;
+}
+
+}  // namespace engine
