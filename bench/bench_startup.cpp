@@ -50,8 +50,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (auto& r : runs) {
-            if (r.benchmark_name() == "BM_SdlStart") g_sdlNs = r.GetAdjustedRealTime();
-            if (r.benchmark_name() == "BM_GameStart") g_gameNs = r.GetAdjustedRealTime();
+            if (r.run_name.function_name == "BM_SdlStart") g_sdlNs = r.GetAdjustedRealTime();
+            if (r.run_name.function_name == "BM_GameStart") g_gameNs = r.GetAdjustedRealTime();
         }
     }
 };

@@ -4,7 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/library/Library.h"
+#include "engine/device/Browser.h"
 #include "engine/library/LibraryText.h"
+#include "engine/text/TextField.h"
 #include "engine/media/MixerSoundSystem.h"
 #include "engine/media/SoundSystem.h"
 #include "engine/net/HttpClient.h"
@@ -31,6 +33,10 @@ bool loadGameAssets(bool reload) {
     if (!done) {
         registerGameClasses();
         engine::installLibraryText();
+        // Links in texts open through the browser service, which allows only safe schemes.
+        engine::TextField::openUrl = [](const std::string& url, const std::string& target) {
+            engine::Browser::shared().open(url, target);
+        };
     }
     done = true;
     engine::Library::shared().clear();

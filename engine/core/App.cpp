@@ -95,6 +95,7 @@ void App::render() {
     SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255, backgroundColor & 255, 255);
     SDL_RenderClear(r);
     RenderContext ctx(r, *cache_);
+    ctx.softwareTarget = backend_->softwareSurface();
     Matrix out = Matrix::scale(backend_->outputWidth() / Stage::DESIGN_WIDTH,
                                backend_->outputHeight() / Stage::DESIGN_HEIGHT);
     stage_->render(ctx, out, ColorTransform{});

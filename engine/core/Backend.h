@@ -21,6 +21,8 @@ public:
     // Waits (real backends only) until the next frame is due.
     virtual void pace(int frameRate) {}
     virtual bool headless() const = 0;
+    // The picture the renderer draws into when it is SDL's software renderer over a known surface.
+    virtual SDL_Surface* softwareSurface() const { return nullptr; }
     virtual void setFullScreen(bool on) {}
 };
 

@@ -51,6 +51,7 @@ void renderToSurface(SDL_Surface* target, DisplayObject& root, const Matrix& m, 
     {
         TextureCache cache(r);
         RenderContext ctx(r, cache);
+        ctx.softwareTarget = target;
         ColorTransform ct = root.colorTransform;
         ct.alphaMultiplier *= root.alpha;
         if (root.visible) {

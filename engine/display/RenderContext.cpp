@@ -1,5 +1,7 @@
 #include "engine/display/RenderContext.h"
 
+#include "engine/display/SoftwareBlit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -179,6 +181,16 @@ void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matr
         SDL_RenderCopyF(renderer, tex, &s, &fd);
         return;
     }
+    if (softwareTarget) {
+        // Queued draws go first so the order on the picture stays the order of drawing.
+        SDL_RenderFlush(renderer);
+        Matrix fromPixels = world * Matrix::translate(d.x, d.y) * Matrix::scale(d.width / s.w, d.height / s.h) *
+                            Matrix::translate(-s.x, -s.y);
+        blitTransformed(softwareTarget, r->surface(), s, fromPixels, col);
+        return;
+    }
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer, tex, v, 4, idx, 6);
 }

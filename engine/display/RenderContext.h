@@ -41,6 +41,8 @@ public:
 
     SDL_Renderer* renderer;
     TextureCache& cache;
+    // The picture a software renderer draws into, when known: transformed draws go straight into it.
+    SDL_Surface* softwareTarget = nullptr;
     // While set, rasters are drawn as their glow halo only.
     const GlowFilter* glowPass = nullptr;
 

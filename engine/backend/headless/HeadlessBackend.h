@@ -21,6 +21,7 @@ public:
         return double(frameIndex) * 1000.0 / frameRate;
     }
     bool headless() const override { return true; }
+    SDL_Surface* softwareSurface() const override { return surface_; }
 
     SDL_Surface* surface() const { return surface_; }
     // Writes the last rendered frame as a PNG; false (and a log line) when it cannot.

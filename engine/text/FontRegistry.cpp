@@ -1,0 +1,399 @@
+#include "engine/text/FontRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr size_t kMaxOpenFonts = 64;
+constexpr size_t kMaxCachedWidths = 50000;
+constexpr int kProbeSize = 16;
+// Fonts with tall stacks of marks report ascents and descents far beyond their usual letters; lines
+// are set by what letters need.
+constexpr double kMaxAscent = 1.1;
+constexpr double kMaxDescent = 0.35;
+
+#ifdef NIMBLETON_GEN_DIR
+const char* kDefaultFolder = NIMBLETON_GEN_DIR "/fonts";
+#else
+const char* kDefaultFolder = "fonts";
+#endif
+
+const char* cjkFamily(CjkVariant v) {
+    switch (v) {
+        case CjkVariant::JP:
+            return "NotoSansCJKjp";
+        case CjkVariant::KR:
+            return "NotoSansCJKkr";
+        case CjkVariant::TC:
+            return "NotoSansCJKtc";
+        case CjkVariant::SC:
+            break;
+    }
+    return "NotoSansCJKsc";
+}
+
+// Faces of the Noto CJK collections, in the order fonts-noto-cjk packs them.
+int cjkFace(CjkVariant v) {
+    switch (v) {
+        case CjkVariant::JP:
+            return 0;
+        case CjkVariant::KR:
+            return 1;
+        case CjkVariant::TC:
+            return 3;
+        case CjkVariant::SC:
+            break;
+    }
+    return 2;
+}
+
+// Fallback families after the field's own font. "@CJK" stands for the CJK face of the text's language.
+const char* const kFallbacks[] = {
+    "NotoSans",         "NotoSansArabic",    "NotoSansHebrew",   "NotoSansThai",     "NotoSansDevanagari",
+    "NotoSansBengali",  "NotoSansGurmukhi",  "NotoSansGujarati", "NotoSansTamil",    "NotoSansTelugu",
+    "NotoSansKannada",  "NotoSansMalayalam", "NotoSansSinhala",  "NotoSansArmenian", "NotoSansGeorgian",
+    "NotoSansEthiopic", "NotoSansKhmer",     "NotoSansLao",      "NotoSansMyanmar",  "@CJK",
+    "NotoSansSymbols",  "NotoSansSymbols2",  "NotoSansMath",
+};
+
+// Families whose files the build installs only when the machine has them; their absence is not an
+// error worth a log line.
+bool isOptionalFamily(const std::string& f) {
+    static const char* const optional[] = {
+        "Quicksand",       "NotoSansBengali",  "NotoSansGurmukhi", "NotoSansGujarati",
+        "NotoSansTamil",   "NotoSansTelugu",   "NotoSansKannada",  "NotoSansMalayalam",
+        "NotoSansSinhala", "NotoSansEthiopic", "NotoSansKhmer",    "NotoSansLao",
+        "NotoSansMyanmar", "NotoSansSymbols",  "NotoSansSymbols2", "NotoSansMath"};
+    return std::find(std::begin(optional), std::end(optional), f) != std::end(optional);
+}
+
+}  // namespace
+
+FontRegistry& FontRegistry::shared() {
+    static FontRegistry registry;
+    return registry;
+}
+
+FontRegistry::FontRegistry() : folder_(kDefaultFolder) {
+    if (!TTF_WasInit() && TTF_Init() != 0) log(std::string("[text] TTF_Init failed: ") + TTF_GetError());
+    registerBuiltins();
+}
+
+FontRegistry::~FontRegistry() { closeAll(); }
+
+void FontRegistry::registerBuiltins() {
+    // The game's rounded face: one bold weight serves every style.
+    registerFont("FontHouse", {"Quicksand-Bold.ttf"}, FontFile{"Quicksand-Bold.ttf"});
+    setBoldFace("FontHouse");
+    registerFont("Quicksand", {"Quicksand-Regular.ttf"}, FontFile{"Quicksand-Bold.ttf"});
+    registerFont("NotoSans", {"NotoSans-Regular.ttf"}, FontFile{"NotoSans-Bold.ttf"},
+                 FontFile{"NotoSans-Italic.ttf"}, FontFile{"NotoSans-BoldItalic.ttf"});
+    for (const char* f :
+         {"NotoSansArabic", "NotoSansHebrew", "NotoSansThai", "NotoSansDevanagari", "NotoSansBengali",
+          "NotoSansGurmukhi", "NotoSansGujarati", "NotoSansTamil", "NotoSansTelugu", "NotoSansKannada",
+          "NotoSansMalayalam", "NotoSansSinhala", "NotoSansArmenian", "NotoSansGeorgian", "NotoSansEthiopic",
+          "NotoSansKhmer", "NotoSansLao", "NotoSansMyanmar", "NotoSansSymbols"}) {
+        std::string n = f;
+        registerFont(n, {n + "-Regular.ttf"}, FontFile{n + "-Bold.ttf"});
+    }
+    registerFont("NotoSansSymbols2", {"NotoSansSymbols2-Regular.ttf"});
+    registerFont("NotoSansMath", {"NotoSansMath-Regular.ttf"});
+    for (CjkVariant v : {CjkVariant::SC, CjkVariant::JP, CjkVariant::KR, CjkVariant::TC}) {
+        registerFont(cjkFamily(v), {"NotoSansCJK-Regular.ttc", cjkFace(v)},
+                     FontFile{"NotoSansCJK-Bold.ttc", cjkFace(v)});
+    }
+    // Device font names of the authoring tool, and common names that clip data may carry.
+    for (const char* a : {"_sans", "_serif", "_typewriter", "Noto Sans", "sans", "sans-serif", "Arial",
+                          "Helvetica", "Verdana", "Tahoma", "Times New Roman", "Times"}) {
+        addAlias(a, "NotoSans");
+    }
+    addAlias("Quicksand Bold", "FontHouse");
+    addAlias("NotoSansCJK", "NotoSansCJKsc");
+    fallbacks_.assign(std::begin(kFallbacks), std::end(kFallbacks));
+}
+
+void FontRegistry::closeAll() {
+    // Fonts closed after the library shut down would touch freed state; then they are left to the exit.
+    bool live = TTF_WasInit() != 0;
+    for (auto& [key, of] : fonts_) {
+        if (live) TTF_CloseFont(of.font);
+    }
+    fonts_.clear();
+    lru_.clear();
+    for (auto& f : files_) {
+        if (f.probe && live) TTF_CloseFont(f.probe);
+        f.probe = nullptr;
+        f.state = File::State::Unknown;
+    }
+    provides_.clear();
+    widths_.clear();
+    advances_.clear();
+}
+
+void FontRegistry::setFolder(const std::string& dir) {
+    closeAll();
+    folder_ = dir;
+}
+
+int FontRegistry::fileId(const FontFile& f, const std::string& family) {
+    for (size_t i = 0; i < files_.size(); ++i) {
+        if (files_[i].src.path == f.path && files_[i].src.faceIndex == f.faceIndex)
+            return static_cast<int>(i);
+    }
+    files_.push_back({f, family});
+    return static_cast<int>(files_.size() - 1);
+}
+
+void FontRegistry::registerFont(const std::string& name, FontFile regular, std::optional<FontFile> bold,
+                                std::optional<FontFile> italic, std::optional<FontFile> boldItalic) {
+    Family fam;
+    fam.regular = fileId(regular, name);
+    if (bold) fam.bold = fileId(*bold, name);
+    if (italic) fam.italic = fileId(*italic, name);
+    if (boldItalic) fam.boldItalic = fileId(*boldItalic, name);
+    auto old = families_.find(name);
+    if (old == families_.end())
+        familyOrder_.push_back(name);
+    else
+        fam.boldFace = old->second.boldFace;  // registering the game's face again keeps its weight
+    families_[name] = fam;
+    aliases_.erase(name);
+    chains_.clear();
+}
+
+void FontRegistry::setBoldFace(const std::string& family, bool bold) {
+    auto it = families_.find(family);
+    if (it == families_.end()) return;
+    it->second.boldFace = bold;
+    chains_.clear();
+}
+
+void FontRegistry::addAlias(const std::string& alias, const std::string& family) {
+    aliases_[alias] = family;
+    chains_.clear();
+}
+
+const FontRegistry::Family* FontRegistry::findFamily(const std::string& name) const {
+    auto it = families_.find(name);
+    if (it != families_.end()) return &it->second;
+    auto a = aliases_.find(name);
+    if (a != aliases_.end()) {
+        it = families_.find(a->second);
+        if (it != families_.end()) return &it->second;
+    }
+    return nullptr;
+}
+
+bool FontRegistry::hasFont(const std::string& name) const { return findFamily(name) != nullptr; }
+
+std::vector<std::string> FontRegistry::fontNames() const { return familyOrder_; }
+
+std::string FontRegistry::fullPath(const FontFile& f) const {
+    std::filesystem::path p(f.path);
+    if (p.is_absolute() || folder_.empty()) return f.path;
+    return (std::filesystem::path(folder_) / p).string();
+}
+
+bool FontRegistry::ensureFile(int id) {
+    if (id < 0 || id >= static_cast<int>(files_.size())) return false;
+    File& f = files_[id];
+    if (f.state != File::State::Unknown) return f.state == File::State::Ok;
+    // The platform may have shut the font library down and started it again since.
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        log(std::string("[text] TTF_Init failed: ") + TTF_GetError());
+        return false;
+    }
+    std::string path = fullPath(f.src);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        f.state = File::State::Missing;
+        std::string line = "[text] Font file missing: " + path + " (font " + f.family + ")";
+        if (isOptionalFamily(f.family))
+            debugLog(line);
+        else
+            log(line);
+        return false;
+    }
+    f.probe = TTF_OpenFontIndex(path.c_str(), kProbeSize, f.src.faceIndex);
+    if (!f.probe) {
+        f.state = File::State::Missing;
+        log("[text] Font file unreadable: " + path + " (font " + f.family + "): " + TTF_GetError());
+        return false;
+    }
+    ++opened_;
+    f.state = File::State::Ok;
+    return true;
+}
+
+FontRegistry::Face FontRegistry::faceOf(const std::string& family, bool bold, bool italic) const {
+    const Family* fam = findFamily(family);
+    if (!fam) return {};
+    Face face;
+    if (bold && italic && fam->boldItalic >= 0) {
+        face.file = fam->boldItalic;
+    } else if (bold && fam->bold >= 0) {
+        face.file = fam->bold;
+        face.synthItalic = italic;
+    } else if (italic && fam->italic >= 0) {
+        face.file = fam->italic;
+        face.synthBold = bold;
+    } else {
+        face.file = fam->regular;
+        face.synthBold = bold;
+        face.synthItalic = italic;
+    }
+    return face;
+}
+
+const std::vector<FontRegistry::Face>& FontRegistry::chain(const std::string& family, bool bold, bool italic,
+                                                           CjkVariant cjk) {
+    std::string key = family + '\x1f' + (bold ? 'b' : '-') + (italic ? 'i' : '-') +
+                      static_cast<char>('0' + static_cast<int>(cjk));
+    auto it = chains_.find(key);
+    if (it != chains_.end()) return it->second;
+
+    std::vector<Face> faces;
+    auto add = [&](const Face& f) {
+        if (f.file < 0) return;
+        for (const Face& g : faces) {
+            if (g.file == f.file) return;
+        }
+        faces.push_back(f);
+    };
+    bool fallbackBold = bold;
+    if (const Family* fam = findFamily(family)) {
+        add(faceOf(family, bold, italic));
+        fallbackBold = bold || fam->boldFace;
+    } else if (!unknownLogged_[family]) {
+        unknownLogged_[family] = true;
+        log("[text] Font \"" + family + "\" is not registered; using " + DEFAULT_FAMILY);
+    }
+    for (const std::string& fb : fallbacks_)
+        add(faceOf(fb == "@CJK" ? cjkFamily(cjk) : fb, fallbackBold, italic));
+    return chains_.emplace(key, std::move(faces)).first->second;
+}
+
+bool FontRegistry::usable(const Face& face) { return ensureFile(face.file); }
+
+bool FontRegistry::provides(const Face& face, char32_t cp) {
+    uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(face.file)) << 32) | cp;
+    auto it = provides_.find(key);
+    if (it != provides_.end()) return it->second;
+    bool has = ensureFile(face.file) && TTF_GlyphIsProvided32(files_[face.file].probe, cp) != 0;
+    provides_.emplace(key, has);
+    return has;
+}
+
+TTF_Font* FontRegistry::font(const Face& face, int px, int outlinePx) {
+    if (!ensureFile(face.file)) return nullptr;
+    px = std::clamp(px, 1, 2048);
+    FontKey key{face.file, px, std::max(0, outlinePx), face.synthBold, face.synthItalic};
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second.lru);
+        return it->second.font;
+    }
+    const File& f = files_[face.file];
+    TTF_Font* font = TTF_OpenFontIndex(fullPath(f.src).c_str(), px, f.src.faceIndex);
+    if (!font) {
+        log("[text] Font file unreadable: " + fullPath(f.src) + " (font " + f.family +
+            "): " + TTF_GetError());
+        return nullptr;
+    }
+    ++opened_;
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    int style = (face.synthBold ? TTF_STYLE_BOLD : 0) | (face.synthItalic ? TTF_STYLE_ITALIC : 0);
+    if (style) TTF_SetFontStyle(font, style);
+    if (key.outline > 0) TTF_SetFontOutline(font, key.outline);
+    // The least recently used font goes first; fonts are cheap to open again.
+    while (fonts_.size() >= kMaxOpenFonts && !lru_.empty()) {
+        auto old = fonts_.find(lru_.back());
+        if (old != fonts_.end()) {
+            TTF_CloseFont(old->second.font);
+            fonts_.erase(old);
+        }
+        lru_.pop_back();
+    }
+    lru_.push_front(key);
+    fonts_.emplace(key, OpenFont{font, lru_.begin()});
+    return font;
+}
+
+void FontRegistry::prepare(TTF_Font* f, unicode::Script script, bool rtl) {
+    TTF_SetFontScriptName(f, unicode::scriptTag(script));
+    TTF_SetFontDirection(f, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+}
+
+double FontRegistry::measure(const Face& shown, int px, unicode::Script script, bool rtl,
+                             const std::string& utf8) {
+    if (utf8.empty()) return 0;
+    // A made-up slant leans glyphs over their neighbours without moving them; measuring it would
+    // count the lean as width and open gaps after slanted words.
+    Face face = shown;
+    face.synthItalic = false;
+    std::string key;
+    key.reserve(utf8.size() + 24);
+    key += std::to_string(face.file);
+    key += '|';
+    key += std::to_string(px);
+    key += face.synthBold ? 'b' : '-';
+    key += rtl ? 'r' : 'l';
+    key += unicode::scriptTag(script);
+    key += '|';
+    key += utf8;
+    auto it = widths_.find(key);
+    if (it != widths_.end()) return it->second;
+    TTF_Font* f = font(face, px);
+    double w = 0;
+    if (f) {
+        prepare(f, script, rtl);
+        int iw = 0, ih = 0;
+        if (TTF_SizeUTF8(f, utf8.c_str(), &iw, &ih) == 0) w = iw;
+    }
+    if (widths_.size() >= kMaxCachedWidths) widths_.clear();
+    widths_.emplace(std::move(key), w);
+    return w;
+}
+
+double FontRegistry::advance(const Face& shown, int px, char32_t cp) {
+    Face face = shown;
+    face.synthItalic = false;
+    uint64_t key = (static_cast<uint64_t>(cp) << 32) | ((static_cast<uint64_t>(face.file) & 0x3FFFF) << 14) |
+                   ((static_cast<uint64_t>(px) & 0x1FFF) << 1) | (face.synthBold ? 1u : 0u);
+    auto it = advances_.find(key);
+    if (it != advances_.end()) return it->second;
+    double a = 0;
+    if (TTF_Font* f = font(face, px)) {
+        int minx, maxx, miny, maxy, adv;
+        if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) a = adv;
+    }
+    if (advances_.size() >= kMaxCachedWidths) advances_.clear();
+    advances_.emplace(key, a);
+    return a;
+}
+
+FontRegistry::VMetrics FontRegistry::metrics(const Face& face, int px) {
+    VMetrics m;
+    if (TTF_Font* f = font(face, px)) {
+        m.ascent = std::min<double>(TTF_FontAscent(f), std::ceil(kMaxAscent * px));
+        m.descent = std::min<double>(-TTF_FontDescent(f), std::ceil(kMaxDescent * px));
+    } else {
+        m.ascent = 0.8 * px;
+        m.descent = 0.2 * px;
+    }
+    return m;
+}
+
+std::string FontRegistry::describe(const Face& face) const {
+    if (face.file < 0 || face.file >= static_cast<int>(files_.size())) return "(none)";
+    const File& f = files_[face.file];
+    return fullPath(f.src) + "#" + std::to_string(f.src.faceIndex);
+}
+
+}  // namespace engine
