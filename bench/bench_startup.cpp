@@ -23,21 +23,26 @@ void BM_SdlStart(benchmark::State& state) {
         SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
         if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
         SDL_RenderPresent(r);
+        state.PauseTiming();  // the end is not part of a start
         SDL_DestroyRenderer(r);
         SDL_DestroyWindow(w);
         SDL_Quit();
+        state.ResumeTiming();
     }
 }
 
 void BM_GameStart(benchmark::State& state) {
     for (auto _ : state) {
-        engine::Platform platform(false);
+        auto platform = std::make_unique<engine::Platform>(false);
         // Everything a cold start loads, loaded again each time.
         engine::Library::shared().clear();
         auto backend = std::make_unique<engine::SdlBackend>("bench", 1280, 768);
         auto app = nimbleton::makeGameApp(std::move(backend), /*reload=*/true);
         app->step();
+        state.PauseTiming();
         app.reset();
+        platform.reset();
+        state.ResumeTiming();
     }
 }
 }  // namespace

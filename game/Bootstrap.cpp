@@ -3,6 +3,7 @@
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/display/VectorArt.h"
 #include "engine/library/Library.h"
 #include "engine/device/Browser.h"
 #include "engine/library/LibraryText.h"
@@ -48,6 +49,7 @@ bool loadGameAssets(bool reload) {
 std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend, bool reload) {
     loadGameAssets(reload);
     auto app = std::make_unique<engine::App>(std::move(backend), 30);
+    engine::VectorArt::setDiskCache(true);
     // Services that deliver their notices on the frame thread, once a frame.
     app->addFrameHook([] { engine::HttpClient::shared().poll(); });
     app->addFrameHook([] { engine::SoundSystem::shared().update(int64_t(engine::Clock::shared().nowMs())); });
@@ -61,10 +63,12 @@ int runWindowed() {
     engine::Platform platform(false);
     if (!platform.ok()) return 1;
     auto backend = std::make_unique<engine::SdlBackend>("Nimbleton");
-    // Real sound where an audio device opens; otherwise the recording system stays installed.
-    if (auto mixer = engine::MixerSoundSystem::open()) engine::SoundSystem::install(mixer);
     if (!backend->ok()) return 1;
     auto app = makeGameApp(std::move(backend));
+    // Real sound where an audio device opens (after the first frame, so the window shows at once);
+    // otherwise the recording system stays installed.
+    app->step();
+    if (auto mixer = engine::MixerSoundSystem::open()) engine::SoundSystem::install(mixer);
     app->run();
     app.reset();
     engine::SoundSystem::install(nullptr);

@@ -20,9 +20,7 @@ Platform::Platform(bool headless) {
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (TTF_Init() != 0) log(std::string("[platform] fonts could not start: ") + TTF_GetError());
-    // The sound system opens the mixer itself; here only the subsystem comes up.
-    audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!audio_) log(std::string("[platform] no audio device, sounds are recorded only: ") + SDL_GetError());
+    // Audio comes up with the sound system (it opens the mixer itself), after the first frame.
     ok_ = true;
 }
 

@@ -10,11 +10,9 @@ public:
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
     bool ok() const { return ok_; }
-    bool audio() const { return audio_; }
 
 private:
     bool ok_ = false;
-    bool audio_ = false;
 };
 
 }  // namespace engine

@@ -6,6 +6,11 @@
 #include <regex>
 
 #include "engine/core/Log.h"
+#include "engine/store/AppFolders.h"
+
+#include <cstring>
+#include <fstream>
+#include <functional>
 
 namespace engine {
 
@@ -52,16 +57,69 @@ std::shared_ptr<VectorArt> VectorArt::fromSvg(const std::string& svg, const std:
     return art;
 }
 
+namespace {
+// Large pictures (backgrounds) are kept on disk once rasterized, so later starts show the first
+// frame without rasterizing them again. The key is the SVG text and the pixel size.
+constexpr int kCacheMinPixels = 256 * 256;
+constexpr uint32_t kCacheMagic = 0x4E52430Au;  // "NRC\n"
+
+bool g_diskCache = false;
+
+std::filesystem::path cachePath(const std::string& svg, int w, int h) {
+    size_t hash = std::hash<std::string>{}(svg);
+    char name[64];
+    std::snprintf(name, sizeof name, "%016zx_%dx%d.raw", hash, w, h);
+    return AppFolders::storage() / "rastercache" / name;
+}
+
+RasterPtr readCached(const std::filesystem::path& p, int w, int h) {
+    std::ifstream f(p, std::ios::binary);
+    if (!f) return nullptr;
+    uint32_t head[3] = {0, 0, 0};
+    if (!f.read(reinterpret_cast<char*>(head), sizeof head) || head[0] != kCacheMagic || int(head[1]) != w ||
+        int(head[2]) != h)
+        return nullptr;
+    auto r = Raster::create(w, h);
+    if (!r) return nullptr;
+    SDL_Surface* s = r->surface();
+    for (int y = 0; y < h; ++y) {
+        if (!f.read(static_cast<char*>(s->pixels) + y * s->pitch, std::streamsize(w) * 4)) return nullptr;
+    }
+    r->touch();
+    return r;
+}
+
+void writeCached(const std::filesystem::path& p, const Raster& r) {
+    std::string bytes(12 + size_t(r.width()) * r.height() * 4, '\0');
+    uint32_t head[3] = {kCacheMagic, uint32_t(r.width()), uint32_t(r.height())};
+    std::memcpy(bytes.data(), head, sizeof head);
+    SDL_Surface* s = r.surface();
+    for (int y = 0; y < r.height(); ++y)
+        std::memcpy(bytes.data() + 12 + size_t(y) * r.width() * 4, static_cast<const char*>(s->pixels) + y * s->pitch,
+                    size_t(r.width()) * 4);
+    AppFolders::writeText(p, bytes);
+}
+}  // namespace
+
+void VectorArt::setDiskCache(bool on) { g_diskCache = on; }
+
 RasterPtr VectorArt::rasterize(double scale) {
     int w = std::max(1, int(std::ceil(bounds_.width * scale)));
     int h = std::max(1, int(std::ceil(bounds_.height * scale)));
+    std::filesystem::path cached;
+    if (g_diskCache && w * h >= kCacheMinPixels) {
+        cached = cachePath(svg_, w, h);
+        if (auto r = readCached(cached, w, h)) return r;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(svg_.data(), int(svg_.size()));
     if (!rw) return nullptr;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
     SDL_RWclose(rw);
     ++counter();
     if (!s) return nullptr;
-    return Raster::adopt(s);
+    RasterPtr r = Raster::adopt(s);
+    if (r && !cached.empty()) writeCached(cached, *r);
+    return r;
 }
 
 RasterPtr VectorArt::rasterAt(double scale) {

@@ -26,6 +26,8 @@ public:
     // Number of SVG rasterizations since start, for tests and benchmarks.
     static uint64_t rasterizations();
     static double scaleStep(double scale);
+    // Keep large rasterized pictures in the app storage folder between runs (the app turns it on).
+    static void setDiskCache(bool on);
 
 private:
     std::string svg_;
