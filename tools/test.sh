@@ -6,3 +6,5 @@ bash tools/setup.sh
 cmake --preset debug
 cmake --build --preset debug
 ctest --preset debug
+# The popup script fuzzer, for a bounded time.
+bash tools/fuzz.sh "${FUZZ_SECONDS:-60}"

@@ -1,0 +1,20 @@
+# The libFuzzer targets (Clang only): popup_fuzz runs popup scripts through the interpreter.
+# Configure with -DNIMBLETON_FUZZ=ON and clang++; tools/fuzz.sh does that in build/fuzz and runs it.
+include_guard(GLOBAL)
+option(NIMBLETON_FUZZ "Build the libFuzzer targets (needs Clang)" OFF)
+if(NOT NIMBLETON_FUZZ)
+  return()
+endif()
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(WARNING "NIMBLETON_FUZZ needs Clang (this is ${CMAKE_CXX_COMPILER_ID}); no fuzz target is made")
+  return()
+endif()
+
+# Coverage for the fuzzer in everything that is linked into the target. The flags variable is read when
+# the build is generated, so this holds for the libraries whether they were defined before or after.
+string(APPEND CMAKE_CXX_FLAGS " -fsanitize=fuzzer-no-link")
+
+add_executable(popup_fuzz "${CMAKE_CURRENT_LIST_DIR}/../fuzz/popup_fuzz.cpp")
+target_compile_features(popup_fuzz PRIVATE cxx_std_20)
+target_link_libraries(popup_fuzz PRIVATE nimbleton_game)
+target_link_options(popup_fuzz PRIVATE -fsanitize=fuzzer)

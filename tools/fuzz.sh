@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the popup script fuzzer with Clang (ASan + UBSan) in build/fuzz and runs it for a bounded time,
+# seeded with the fixture scripts. Usage: tools/fuzz.sh [seconds] (default 60, or $FUZZ_SECONDS).
+# Exits non-zero when the fuzzer finds a crash, a hang or a sanitizer report; the input is left in
+# build/fuzz/artifacts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-${FUZZ_SECONDS:-60}}"
+build=build/fuzz
+extra=()
+# Until the top-level CMakeLists includes cmake/Fuzz.cmake, bring it in right after project().
+if ! grep -q 'Fuzz.cmake' CMakeLists.txt; then
+  extra+=("-DCMAKE_PROJECT_INCLUDE=$PWD/cmake/Fuzz.cmake")
+fi
+
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DNIMBLETON_SANITIZE=ON \
+  -DNIMBLETON_FUZZ=ON \
+  -DNIMBLETON_TESTS=OFF \
+  -DNIMBLETON_BENCH=OFF \
+  "${extra[@]}"
+cmake --build "$build" --target popup_fuzz -j "${FUZZ_JOBS:-2}"
+
+corpus="$build/corpus"
+artifacts="$build/artifacts"
+mkdir -p "$corpus" "$artifacts"
+# New inputs go to the working corpus; the seeds in tests/fixtures/privacy are only read.
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
+"$build/popup_fuzz" \
+  -max_total_time="$seconds" \
+  -timeout=10 \
+  -rss_limit_mb=2048 \
+  -max_len=16384 \
+  -print_final_stats=1 \
+  -dict=fuzz/popup.dict \
+  -artifact_prefix="$artifacts/" \
+  "$corpus" tests/fixtures/privacy
