@@ -1,5 +1,6 @@
 #include "game/Registration.h"
+#include "game/privacy/BtnConfig.h"
 
 namespace nimbleton {
-void registerPrivacyClasses() {}
+void registerPrivacyClasses() { registerSettingsButtonClasses(); }
 }  // namespace nimbleton

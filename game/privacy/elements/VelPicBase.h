@@ -1,0 +1,32 @@
+#pragma once
+// The built-in pictures of popup elements: five bitmaps made once and shared by every element that
+// shows them, and two vector backgrounds made new for each request. The art lives in the clip library
+// (assets/library/privacy_pictures.json).
+#include <map>
+#include <string>
+
+#include "engine/display/Bitmap.h"
+#include "engine/display/MovieClip.h"
+
+namespace nimbleton {
+
+class VelPicBase {
+public:
+    // The one instance, made at first use.
+    static VelPicBase& INS();
+
+    // The shared bitmap of that name ("BmpBgDark", "BmpBgHoney", "BmpBtnHoney", "BmpFlagUp",
+    // "BmpFlagDown"), or nullptr.
+    engine::BitmapDataPtr getPic(const std::string& name);
+    // A new clip of that name ("VecBgHoney", "VecBgBlue"), or nullptr.
+    engine::MovieClipPtr getVec(const std::string& name);
+
+    static bool isPicName(const std::string& name);
+    static bool isVecName(const std::string& name);
+
+private:
+    VelPicBase() = default;
+    std::map<std::string, engine::BitmapDataPtr> bitmaps_;
+};
+
+}  // namespace nimbleton

@@ -1,0 +1,85 @@
+#include "game/privacy/elements/VelVector.h"
+
+#include <cmath>
+
+#include "game/privacy/GM.h"
+#include "game/privacy/elements/VelPicBase.h"
+#include "game/privacy/elements/VelPicture.h"
+
+namespace nimbleton {
+
+void VelVector::setDefPic(const std::string& name) {
+    if (disposed()) return;
+    if (mc) {
+        mc->removeFromParent();
+        mc.reset();
+    }
+    mc = VelPicBase::INS().getVec(name);
+    if (!mc) return;
+    addChild(mc);
+    if (rememberedW_ != 0) mc->setWidth(rememberedW_);
+    if (rememberedH_ != 0) mc->setHeight(rememberedH_);
+}
+
+void VelVector::setColor(std::uint32_t rgb) { GM::setColorHex(this, rgb); }
+
+double VelVector::picWidth() const { return mc ? mc->width() : 0; }
+double VelVector::picHeight() const { return mc ? mc->height() : 0; }
+
+void VelVector::setPicWidth(double w) {
+    rememberedW_ = w;
+    if (mc) mc->setWidth(w);
+}
+
+void VelVector::setPicHeight(double h) {
+    rememberedH_ = h;
+    if (mc) mc->setHeight(h);
+}
+
+void VelVector::dispose() {
+    if (disposed()) return;
+    if (mc) {
+        mc->removeFromParent();
+        mc.reset();
+    }
+    VelEf::dispose();
+}
+
+bool VelVector::setScriptProp(const std::string& name, const ScriptValue& value) {
+    if (name == "defPic") {
+        setDefPic(toText(value).value_or(""));
+    } else if (name == "color") {
+        setColor(tintColorOf(value));
+    } else if (name == "width" || name == "height" || name == "scale") {
+        double d = toNumber(convertForProperty(ScriptType::Number, value));
+        if (!std::isfinite(d)) return true;
+        if (name == "width") {
+            setPicWidth(d);
+        } else if (name == "height") {
+            setPicHeight(d);
+        } else {
+            scaleX = scaleY = d;
+        }
+    } else {
+        return VelEf::setScriptProp(name, value);
+    }
+    return true;
+}
+
+bool VelVector::getScriptProp(const std::string& name, ScriptValue& out) const {
+    if (name == "width") {
+        out = ScriptValue::ofNumber(picWidth());
+    } else if (name == "height") {
+        out = ScriptValue::ofNumber(picHeight());
+    } else {
+        return VelEf::getScriptProp(name, out);
+    }
+    return true;
+}
+
+engine::DisplayObjectPtr VelVector::scriptMember(const std::string& name) const {
+    if (name == "mc") return mc;
+    return VelEf::scriptMember(name);
+}
+
+}  // namespace nimbleton
