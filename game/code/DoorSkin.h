@@ -1,0 +1,30 @@
+#pragma once
+// The clinic doors: four doors in `ms` (the second character of a door's name is its number), the
+// pointing hand `handMc` over the door of the current level. Only that door opens; the loading
+// screen follows half a second later.
+#include <cstdint>
+
+#include "game/code/ScreenClip.h"
+
+namespace nimbleton {
+
+class DoorSkin : public ScreenClip {
+public:
+    DoorSkin();
+    ~DoorSkin() override;
+    static DoorSkin* instanse;
+    // The hand's x by level 1 to 4, in the screen's own coordinates.
+    static constexpr double HAND_X[4] = {-519.8, -227, 204, 471};
+    static constexpr double OPEN_DELAY_MS = 500;
+
+    void construct() override;
+    void init() override;
+    int level() const { return level_; }
+
+private:
+    int level_ = 1;
+    uint64_t delayed_ = 0;
+    void doorPressed(engine::Event& e);
+};
+
+}  // namespace nimbleton

@@ -1,0 +1,16 @@
+#pragma once
+// The fail screen: replay starts again at the first door with the same pet.
+#include "game/code/ScreenClip.h"
+
+namespace nimbleton {
+
+class FailSkin : public ScreenClip {
+public:
+    FailSkin();
+    ~FailSkin() override;
+    static FailSkin* instanse;
+    void construct() override;
+    void init() override;
+};
+
+}  // namespace nimbleton

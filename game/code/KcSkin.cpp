@@ -1,0 +1,67 @@
+#include "game/code/KcSkin.h"
+
+#include "game/AdMobController.h"
+#include "game/RateBoxExample.h"
+#include "game/code/Press.h"
+#include "game/code/ScreenPlace.h"
+#include "game/code/main.h"
+
+namespace nimbleton {
+
+KcSkin* KcSkin::instanse = nullptr;
+
+KcSkin::KcSkin() : wait_(this, [this] { leaveStep(); }) { instanse = this; }
+
+KcSkin::~KcSkin() {
+    if (instanse == this) instanse = nullptr;
+}
+
+void KcSkin::construct() {
+    addFrameScript(1, [this] {
+        stop();
+        press::on(getChildByName("playBt"), this, "playBt", [this](engine::Event&) { playPressed(); });
+    });
+}
+
+void KcSkin::init() {
+    x = SCREEN_X;
+    y = SCREEN_Y;
+    gotoAndStop(1);
+    main* shell = main::instanse;
+    if (shell && shell->adMob && shell->adMob->isSupported() && shell->rateBox) {
+        auto& rate = *shell->rateBox;
+        if (rate.areRatingConditionsMet() && !rate.didRateCurrentVersion()) rate.showRatingDialog();
+        rate.incrementEventCounter();
+    }
+}
+
+void KcSkin::playPressed() {
+    main* shell = main::instanse;
+    if (left_ || wait_.waiting() || !shell) return;
+    if (shell->adMob && shell->adMob->isSupported()) {
+        shell->activateSound(false);
+        shell->preloaderActive = true;
+        wait_.start(shell->adMob);
+    } else {
+        leaveStep();
+    }
+}
+
+void KcSkin::leaveStep() {
+    // A second answer (or a second press) must not open a second pet choice.
+    if (left_) return;
+    left_ = true;
+    auto hold = self();
+    main* shell = main::instanse;
+    if (shell && shell->adMob && shell->adMob->isSupported() &&
+        shell->adMob->hasEventListener(AdMobController::SCREEN_DISMISSED)) {
+        shell->preloaderActive = false;
+        wait_.unsubscribe();
+        shell->activateSound(true);
+    }
+    press::off(getChildByName("playBt"), this, "playBt");
+    removeFromParent();
+    if (shell) shell->addGameContent("MRoleSkin");
+}
+
+}  // namespace nimbleton

@@ -1,0 +1,81 @@
+#include "game/code/LdSkin.h"
+
+#include "engine/core/Log.h"
+#include "engine/time/Clock.h"
+#include "game/AdMobController.h"
+#include "game/code/ScreenPlace.h"
+#include "game/code/main.h"
+
+namespace nimbleton {
+
+LdSkin* LdSkin::instanse = nullptr;
+int LdSkin::adCounter = 0;
+
+namespace {
+const char* const kAddedKey = "LdSkin.added";
+}
+
+LdSkin::LdSkin() : wait_(this, [this] { leaveStep(); }) { instanse = this; }
+
+LdSkin::~LdSkin() {
+    if (instanse == this) instanse = nullptr;
+}
+
+void LdSkin::construct() {
+    addFrameScript(1, [this] { stop(); });
+}
+
+void LdSkin::init() {
+    x = SCREEN_X;
+    y = SCREEN_Y;
+    visible = true;
+    inInit_ = true;
+    adStep();
+    inInit_ = false;
+}
+
+void LdSkin::adStep() {
+    ++adCounter;
+    main* shell = main::instanse;
+    if (shell && shell->adMob && shell->adMob->isSupported() && adCounter % AD_EVERY == 0) {
+        engine::log("Admob start");
+        shell->activateSound(false);
+        shell->preloaderActive = true;
+        wait_.start(shell->adMob);
+    } else {
+        leaveStep();
+    }
+}
+
+void LdSkin::leaveStep() {
+    if (left_) return;
+    left_ = true;
+    auto hold = self();
+    main* shell = main::instanse;
+    if (shell && shell->adMob && shell->adMob->isSupported() &&
+        shell->adMob->hasEventListener(AdMobController::SCREEN_DISMISSED)) {
+        shell->activateSound(true);
+        wait_.unsubscribe();
+        shell->preloaderActive = false;
+    }
+    if (shell) shell->addGameContent("Game" + std::to_string(main::levelId));
+    visible = false;
+    removeFromParent();
+    // Without an interstitial this runs inside init(), before the shell adds the screen to its
+    // layer; the hidden screen then takes itself out again instead of staying there for the run.
+    if (inInit_) {
+        addEventListener(engine::Event::ADDED, {this, kAddedKey}, [this](engine::Event& e) {
+            if (e.target != this) return;
+            removeEventListener(engine::Event::ADDED, {this, kAddedKey});
+            std::weak_ptr<engine::DisplayObject> weak = self();
+            engine::Clock::shared().callLater(
+                0,
+                [weak] {
+                    if (auto me = weak.lock()) me->removeFromParent();
+                },
+                weak);
+        });
+    }
+}
+
+}  // namespace nimbleton

@@ -1,0 +1,40 @@
+#include "game/code/MUSICMc.h"
+
+#include <cmath>
+
+#include "game/code/main.h"
+
+namespace nimbleton {
+
+namespace {
+const char* const kStepKey = "MUSICMc.step";
+}
+
+void MUSICMc::construct() {
+    gotoAndStop(1 + int(std::floor(main::random01() * (totalFrames() - 1))));
+    speedX_ = 5 * main::random01();
+    speedY_ = 5 * main::random01();
+    glow.enabled = true;
+    glow.color = 0xFFFF00;
+    glow.strength = 1;
+    glow.blurX = 20;
+    glow.blurY = 20;
+    mouseEnabled = false;
+    mouseChildren = false;
+    addEventListener(engine::Event::ENTER_FRAME, {this, kStepKey}, [this](engine::Event&) { step(); });
+}
+
+void MUSICMc::step() {
+    x += speedX_;
+    y -= speedY_;
+    scaleX -= 0.02;
+    scaleY -= 0.02;
+    if (scaleX < 0.1) {
+        removeEventListener(engine::Event::ENTER_FRAME, {this, kStepKey});
+        glow.enabled = false;
+        auto hold = self();
+        removeFromParent();
+    }
+}
+
+}  // namespace nimbleton

@@ -1,0 +1,18 @@
+#pragma once
+// The pause panel in the overlay layer: it stops the countdown of the game on screen until its
+// play button is pressed.
+#include "game/code/ScreenClip.h"
+
+namespace nimbleton {
+
+class PauseSkin : public ScreenClip {
+public:
+    PauseSkin();
+    ~PauseSkin() override;
+    static PauseSkin* instanse;
+    void construct() override;
+    // Runs when the panel is made and again from the shell; both runs have the same effect.
+    void init() override;
+};
+
+}  // namespace nimbleton

@@ -1,0 +1,24 @@
+#include "game/code/PigIco.h"
+
+#include "engine/device/Browser.h"
+#include "engine/device/DeviceInfo.h"
+#include "game/Settings.h"
+#include "game/code/Press.h"
+
+namespace nimbleton {
+
+std::string webLinkUrl() {
+    return Settings::siteUrl() + "?utm_source=" + engine::DeviceInfo::shared().contentDomain() +
+           "&utm_medium=game&utm_campaign=" + "Orbello - Nimbleton";
+}
+
+void openWebLink() { engine::Browser::shared().open(webLinkUrl(), "blank"); }
+
+void PigIco::construct() {
+    addFrameScript(
+        1, [this] { press::on(*this, this, "link", [this](engine::Event& e) { btnLinkHandler(e); }); });
+}
+
+void PigIco::btnLinkHandler(engine::Event&) { openWebLink(); }
+
+}  // namespace nimbleton

@@ -1,0 +1,42 @@
+#include "game/code/WinSkin.h"
+
+#include <algorithm>
+
+#include "engine/display/MovieClip.h"
+#include "game/code/Press.h"
+#include "game/code/ScreenPlace.h"
+#include "game/code/SoundPlayControl.h"
+#include "game/code/main.h"
+
+namespace nimbleton {
+
+WinSkin* WinSkin::instanse = nullptr;
+
+WinSkin::WinSkin() { instanse = this; }
+
+WinSkin::~WinSkin() {
+    if (instanse == this) instanse = nullptr;
+}
+
+void WinSkin::construct() {
+    addFrameScript(1, [this] {
+        stop();
+        press::on(getChildByName("nextBt"), this, "nextBt", [this](engine::Event&) {
+            auto hold = self();
+            press::off(getChildByName("nextBt"), this, "nextBt");
+            ++main::levelId;
+            if (main::instanse) main::instanse->addGameContent("DoorSkin");
+            removeFromParent();
+        });
+    });
+}
+
+void WinSkin::init() {
+    x = SCREEN_X;
+    y = SCREEN_Y;
+    // The pet that was treated cheers on the panel.
+    if (auto pet = child<engine::MovieClip>("petMc")) pet->gotoAndStop(std::clamp(main::petId, 1, 3));
+    SoundPlayControl::playSoundMethod("games", "LevelUpSound");
+}
+
+}  // namespace nimbleton

@@ -1,0 +1,285 @@
+#include "game/code/main.h"
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/device/DeviceInfo.h"
+#include "engine/display/Stage.h"
+#include "engine/text/FontRegistry.h"
+#include "engine/text/TextField.h"
+#include "game/AdMobController.h"
+#include "game/BootUp.h"
+#include "game/RateBoxExample.h"
+#include "game/Settings.h"
+#include "game/code/BlackMask.h"
+#include "game/code/LdSkin.h"
+#include "game/code/MRoleSkin.h"
+#include "game/code/ScreenRegistry.h"
+#include "game/code/SoundPlayControl.h"
+#include "game/promotion/VelMora.h"
+
+namespace nimbleton {
+
+using engine::Event;
+
+main* main::instanse = nullptr;
+int main::petId = 3;
+int main::levelId = 1;
+
+namespace {
+const char* const kPreloaderKey = "main.preloader";
+const char* const kActivateKey = "main.velmoraOnActivate";
+
+std::mt19937& rng() {
+    static std::mt19937 r{std::random_device{}()};
+    return r;
+}
+}  // namespace
+
+double main::random01() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng()); }
+void main::seedRandom(unsigned seed) { rng().seed(seed); }
+
+double main::randomNumber(double low, double high) { return std::floor(random01() * (1 + high - low)) + low; }
+
+main::main() {
+    instanse = this;
+    // One shell per run: the run's class-wide state starts here.
+    petId = 3;
+    levelId = 1;
+    LdSkin::adCounter = 0;
+    MRoleSkin::petId = 0;
+    SoundPlayControl::resetForNewRun();
+    BootUp::resetForNewRun();
+    AdMobController::resetForNewRun();
+    RateBoxExample::resetForNewRun();
+    VelMora::resetForNewRun();
+
+    auto& fonts = engine::FontRegistry::shared();
+    if (!fonts.hasFont("FontHouse")) fonts.registerFont("FontHouse", {"Quicksand-Bold.ttf"});
+    fontArr.push_back("FontHouse");
+    for (auto& f : fonts.fontNames())
+        if (f != "FontHouse") fontArr.push_back(f);
+
+    blackMask = std::make_shared<BlackMask>();
+}
+
+main::~main() {
+    VelMora::DISPACHER().removeListenersOf(this);
+    if (auto* app = engine::App::current()) app->removeListenersOf(this);
+    if (intervalWaitLoadGame) engine::Clock::shared().cancel(intervalWaitLoadGame);
+    if (timerPreloader) timerPreloader->stop();
+    if (instanse == this) instanse = nullptr;
+}
+
+void main::construct() {
+    name = "main";
+    addFrameScript(1, [this] { startUp(); });
+    addFrameScript(2, [this] { stop(); });
+}
+
+std::shared_ptr<engine::DisplayObjectContainer> main::screenRoot() {
+    if (auto* s = stage()) return std::static_pointer_cast<engine::DisplayObjectContainer>(s->self());
+    if (auto* app = engine::App::current()) return app->stagePtr();
+    return nullptr;
+}
+
+void main::startUp() {
+    stop();
+    addChild(BootUp::init());
+
+    if (!adMob) {
+        adMob = std::make_shared<AdMobController>(screenRoot(), "", Settings::adInterstitialId(), "", "",
+                                                  int(engine::Stage::DESIGN_WIDTH),
+                                                  int(engine::Stage::DESIGN_HEIGHT), false, false);
+    } else if (adMob->isSupported()) {
+        adMob->destroyAd();
+    }
+
+    VelMora::init(Settings::gameKey());
+    auto guard = std::static_pointer_cast<main>(self());
+    auto& promo = VelMora::DISPACHER();
+    promo.addEventListener(
+        VelMora::MOREAPPS_CLICKED, {guard, "velMoreAppsClicked"}, [this](Event& e) { velMoreAppsClicked(e); },
+        10);
+    promo.addEventListener(
+        VelMora::MOREAPPS_DISMISSED, {guard, "velMoreAppsDismissed"},
+        [this](Event& e) { velMoreAppsDismissed(e); }, 10);
+    promo.addEventListener(
+        VelMora::BANNER_CLICKED, {guard, "velBannerClicked"}, [this](Event& e) { velBannerClicked(e); }, 10);
+    VelMoraOutClick = false;
+
+    if (adMob->isSupported() && !rateBox) {
+        if (engine::DeviceInfo::shared().manufacturer().find("Android") != std::string::npos) {
+            engine::log("[rating] android enabled");
+            rateBox = std::make_shared<RateBoxExample>();
+        } else {
+            rateBox = std::make_shared<RateBoxExample>(Settings::iosStoreId());
+            rateBox->enableInlineStoreView();
+        }
+    }
+
+    // The engine already aligns the design area to the top left and stretches it both ways.
+    if (auto* app = engine::App::current()) app->setFullScreen(true);
+
+    addEventListener(Event::ENTER_FRAME, {this, kPreloaderKey}, [this](Event&) { preloaderStep(); });
+    totalFrameToLoad = 0;
+    frameLoaded = 0;
+    percentage = 0;
+    delaycount = 4;
+    if (auto bar = bar_content()) {
+        if (auto txt = std::dynamic_pointer_cast<engine::TextField>(bar->getChildByName("Loader_txt")))
+            txt->setText("");
+        if (auto b = bar->findPath("loadbar.bar")) b->scaleX = 0;
+    }
+    interstitialSkip = 0;
+    preloaderActive = true;
+
+    if (timerPreloader) timerPreloader->stop();
+    timerPreloader = engine::Timer::create(delaycount * 1000.0, 1);
+    std::weak_ptr<main> weak = guard;
+    timerPreloader->addEventListener(Event::TIMER_COMPLETE, {guard, "timerPreloader"}, [weak](Event&) {
+        if (auto m = weak.lock()) {
+            m->preloaderActive = false;
+            m->interstitialSkip = 1;
+        }
+    });
+    timerPreloader->start();
+
+    if (!leaveui) leaveui = std::make_shared<LeaveUi>(screenRoot(), self());
+    if (auto bar = bar_content()) bar->gotoAndStop(2);
+}
+
+bool main::preloaderRunning() const { return hasEventListener(Event::ENTER_FRAME); }
+
+void main::preloaderStep() {
+    // Any failure leaves the bar where it is; the step runs again next frame.
+    try {
+        if (!BootUp::instance().isInit()) return;
+        VelMora::initByEvent();
+        int fps = stage() ? stage()->frameRate : engine::Clock::shared().frameRate();
+        totalFrameToLoad = double(fps) * delaycount;
+        frameLoaded += 1;
+        percentage = frameLoaded / totalFrameToLoad;
+        int shown = int(std::floor(percentage * 100));
+        if (auto bar = bar_content()) {
+            if (auto txt = std::dynamic_pointer_cast<engine::TextField>(bar->getChildByName("Loader_txt")))
+                txt->setText(std::to_string(shown) + "%");
+            if (auto b = bar->findPath("loadbar.bar")) b->scaleX = percentage;
+        }
+        if (shown >= 100) {
+            removeEventListener(Event::ENTER_FRAME, {this, kPreloaderKey});
+            std::weak_ptr<main> weak = std::static_pointer_cast<main>(self());
+            intervalWaitLoadGame = engine::Clock::shared().callEvery(
+                1000,
+                [weak] {
+                    if (auto m = weak.lock()) m->coverCheck();
+                },
+                weak);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void main::coverCheck() {
+    bool held = leaveui && (leaveui->resumeOn || leaveui->backgroundMode);
+    if (interstitialSkip == 0 || held) return;
+    preloaderActive = false;
+    engine::Clock::shared().cancel(intervalWaitLoadGame);
+    intervalWaitLoadGame = 0;
+    startCover();
+}
+
+void main::startCover() {
+    gotoAndStop(2);
+    addGameContent("KcSkin");
+    SoundPlayControl::playSoundMethod("bg", "BGM", 1000);
+}
+
+void main::maskAct() {
+    addChild(blackMask);
+    blackMask->doMask();
+}
+
+void main::addContent(const std::string& className, const engine::ContainerPtr& layer) {
+    auto screen = ScreenRegistry::create(className);
+    if (!screen) return;
+    if (screen->name.empty()) screen->name = className;
+    screen->init();
+    if (!layer) {
+        engine::log("[shell] no layer to add \"" + className + "\" to: the game view is not shown");
+        return;
+    }
+    layer->addChild(screen);
+}
+
+void main::addGameContent(const std::string& className) {
+    auto hold = self();  // the caller may be a screen that has just removed itself
+    maskAct();
+    addContent(className, gameLayer());
+}
+
+void main::addRemindContent(const std::string& className) {
+    auto hold = self();
+    addContent(className, remindLayer());
+}
+
+void main::activateSound(bool activate) {
+    auto music = musicBt();
+    if (!music || music->currentFrame() == 2) return;
+    if (activate && currentFrame() != 1)
+        SoundPlayControl::playSoundMethod("bg", "BGM", 1000);
+    else
+        SoundPlayControl::stopSoundMethod("bg");
+}
+
+void main::promotionLinkFollowed(Event& e) {
+    engine::log(" +[EVENT]:" + e.type);
+    VelMoraOutClick = true;
+    activateSound(false);
+    if (auto* app = engine::App::current()) {
+        auto guard = std::static_pointer_cast<main>(self());
+        app->addEventListener(Event::ACTIVATE, {guard, kActivateKey},
+                              [this](Event& ev) { velmoraOnActivate(ev); });
+    }
+}
+
+void main::velMoreAppsClicked(Event& e) { promotionLinkFollowed(e); }
+void main::velBannerClicked(Event& e) { promotionLinkFollowed(e); }
+
+void main::velmoraOnActivate(Event&) {
+    if (auto* app = engine::App::current()) app->removeEventListener(Event::ACTIVATE, {this, kActivateKey});
+    if (VelMoraOutClick) {
+        // With the resume panel up, its resume button turns the music on instead.
+        if (!(leaveui && leaveui->resumeOn)) activateSound(true);
+        VelMoraOutClick = false;
+    }
+}
+
+void main::velMoreAppsDismissed(Event& e) {
+    engine::log(" +[EVENT]:" + e.type);
+    if (VelMoraOutClick) {
+        activateSound(true);
+        VelMoraOutClick = false;
+    }
+    if (adMob) adMob->setVisibility(true);
+}
+
+void main::btnLinkHandler(Event* e) {
+    engine::log("btnLinkHandler called");
+    if (e) e->stopImmediatePropagation();
+    if (adMob) adMob->setVisibility(false);
+    VelMora::showMoreGamesApp(this);
+}
+
+engine::ContainerPtr main::gameLayer() const { return child<engine::DisplayObjectContainer>("gameLayer"); }
+engine::ContainerPtr main::remindLayer() const {
+    return child<engine::DisplayObjectContainer>("remindLayer");
+}
+engine::MovieClipPtr main::musicBt() const { return child<engine::MovieClip>("musicBt"); }
+engine::MovieClipPtr main::pauseBt() const { return child<engine::MovieClip>("pauseBt"); }
+engine::MovieClipPtr main::bar_content() const { return child<engine::MovieClip>("bar_content"); }
+
+}  // namespace nimbleton

@@ -1,0 +1,112 @@
+#pragma once
+// Helpers for the shell's end-to-end tests: the game on the headless player, a stand-in for level 1
+// (so the flow does not depend on the real treatment game), and a simulated ads SDK whose
+// interstitials the test answers.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/display/MovieClip.h"
+#include "engine/text/TextField.h"
+#include "engine/time/Clock.h"
+#include "game/AdMobController.h"
+#include "game/code/ScreenRegistry.h"
+#include "game/code/main.h"
+#include "tests/e2e/GameHarness.h"
+
+namespace e2e {
+
+// A treatment game reduced to what the shell sees: it counts pause and continue.
+class StandInGame : public nimbleton::ScreenClip {
+public:
+    static int pauses, continues, made;
+    void init() override { ++made; }
+    void pauseGame() override { ++pauses; }
+    void continueGame() override { ++continues; }
+};
+inline int StandInGame::pauses = 0;
+inline int StandInGame::continues = 0;
+inline int StandInGame::made = 0;
+
+// Puts the stand-in under "Game1" for the test's lifetime and gives back what was there.
+class StandInLevel1 {
+public:
+    StandInLevel1() : saved_(registeredLevel1()) {
+        StandInGame::pauses = StandInGame::continues = StandInGame::made = 0;
+        nimbleton::ScreenRegistry::add("Game1", [] { return std::make_shared<StandInGame>(); });
+    }
+    ~StandInLevel1() {
+        if (saved_)
+            nimbleton::ScreenRegistry::add("Game1", saved_);
+        else
+            nimbleton::ScreenRegistry::remove("Game1");
+    }
+
+private:
+    // The rooms register once per process, when the game's assets load; the stand-in goes in after.
+    static nimbleton::ScreenRegistry::Factory registeredLevel1() {
+        nimbleton::loadGameAssets();
+        return nimbleton::ScreenRegistry::factoryOf("Game1");
+    }
+    nimbleton::ScreenRegistry::Factory saved_;
+};
+
+// An ads SDK that works on this device; each interstitial waits until the test answers it.
+class SimulatedAds : public nimbleton::AdMobController::Sdk {
+public:
+    bool isSupported() const override { return true; }
+    void showInterstitial(std::function<void(bool)> done) override {
+        ++requests;
+        pending.push_back(std::move(done));
+    }
+    // Answers the oldest request: closed by the user, or none could be shown.
+    void answer(bool closed) {
+        ASSERT_FALSE(pending.empty());
+        auto done = pending.front();
+        pending.erase(pending.begin());
+        done(closed);
+    }
+    int requests = 0;
+    std::vector<std::function<void(bool)>> pending;
+};
+
+class ShellE2E : public ::testing::Test {
+protected:
+    void startGame() { h = std::make_unique<GameHarness>(); }
+    void TearDown() override {
+        h.reset();
+        nimbleton::AdMobController::installSdk(nullptr);
+    }
+
+    nimbleton::main& shell() { return *nimbleton::main::instanse; }
+    engine::ContainerPtr layer() { return shell().gameLayer(); }
+    // The screen of that class on the game layer, if any.
+    engine::DisplayObjectPtr screen(const std::string& name) {
+        auto l = layer();
+        return l ? l->getChildByName(name) : nullptr;
+    }
+    // Runs until the screen is on the game layer; false after the budget.
+    bool waitFor(const std::string& name, int maxFrames = 600) {
+        return h->runUntil([&] { return nimbleton::main::instanse && layer() && screen(name); }, maxFrames);
+    }
+    void frames(int n) { h->player().frames(n); }
+    // Waits out the mask of the last switch, then taps the object at the path.
+    void tapAfterMask(const std::string& path) {
+        frames(31);
+        ASSERT_TRUE(h->player().tap(path)) << path;
+    }
+    double now() const { return engine::Clock::shared().nowMs(); }
+    std::string barText() {
+        auto bar = shell().bar_content();
+        if (!bar) return "";
+        auto txt = std::dynamic_pointer_cast<engine::TextField>(bar->getChildByName("Loader_txt"));
+        return txt ? txt->text() : "";
+    }
+
+    std::unique_ptr<GameHarness> h;
+};
+
+}  // namespace e2e
