@@ -1,5 +1,27 @@
+#include "engine/library/Library.h"
 #include "game/Registration.h"
+#include "game/code/AnimalSkin.h"
+#include "game/code/CaoSkin.h"
+#include "game/code/CaoSkin2.h"
+#include "game/code/CaoSkin3.h"
+#include "game/code/Game1.h"
+#include "game/code/SGame1.h"
+#include "game/code/SGame2.h"
+#include "game/code/SGame3.h"
+#include "game/code/ScreenRegistry.h"
 
 namespace nimbleton {
-void registerTreatmentClasses() {}
+
+void registerTreatmentClasses() {
+    auto& lib = engine::Library::shared();
+    lib.registerClass<CaoSkin>("CaoSkin");
+    lib.registerClass<CaoSkin2>("CaoSkin2");
+    lib.registerClass<CaoSkin3>("CaoSkin3");
+    lib.registerClass<AnimalSkin>("AnimalSkin");
+    lib.registerClass<SGame1>("SGame1");
+    lib.registerClass<SGame2>("SGame2");
+    lib.registerClass<SGame3>("SGame3");
+    ScreenRegistry::add<Game1>("Game1");
+}
+
 }  // namespace nimbleton
