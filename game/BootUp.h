@@ -1,14 +1,15 @@
 #pragma once
 // The boot gate: holds the game until consent is settled, then says so through `isInit` and the
 // event CONSENT_ACQUIRE, and hands out the consent facts that the ad controller and the promotion
-// client read. This first version has no consent flow of its own yet: it settles at its first
-// frame tick, as a run with a stored agreement does, with every consent value still null.
+// client read. It asks AdId for the advertising identifier, starts the privacy controller at the
+// next frame and settles each time the consent popups end (ConsentSettling does the steps).
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Sprite.h"
+#include "game/privacy/ConsentSettling.h"
 
 namespace nimbleton {
 
@@ -34,21 +35,20 @@ public:
 
     bool isInit() const { return isInit_; }
     // Consent to interest-based ads: true before the first settling, then true only where int_iba
-    // reads 1 (it is null until the consent flow exists, so false).
-    bool isIBA() const { return isIBA_; }
-    bool isCoppa() const { return false; }
-    bool isCoppaEU() const { return false; }
-    std::optional<std::string> advertiserId() const { return std::nullopt; }
-    std::string getContentRating() const { return ""; }
+    // reads 1.
+    bool isIBA() const { return settling_->isIBA(); }
+    bool isCoppa() const { return ConsentSettling::isCoppa(); }
+    bool isCoppaEU() const { return ConsentSettling::isCoppaEU(); }
+    std::optional<std::string> advertiserId() const { return settling_->advertiserId(); }
+    std::string getContentRating() const { return ConsentSettling::getContentRating(); }
+    const ConsentSettling& settling() const { return *settling_; }
 
-    // Adds a new settings button group ("BtnConfigMc") to the clip, once that class exists.
+    // Adds a new settings button group ("BtnConfigMc") to the clip.
     void addConfigBtn(const std::shared_ptr<engine::DisplayObjectContainer>& clip);
 
 private:
     bool isInit_ = false;
-    bool isIBA_ = true;
-    bool firstSettling_ = true;
-    void hndFormsClosed();
+    std::unique_ptr<ConsentSettling> settling_;
 };
 
 }  // namespace nimbleton

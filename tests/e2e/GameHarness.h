@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,6 +19,8 @@
 #include "engine/media/RecordingSoundSystem.h"
 #include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/store/SharedRecord.h"
+#include "game/BootUp.h"
 #include "game/Bootstrap.h"
 #include "game/Settings.h"
 #include "tools/play/Player.h"
@@ -29,6 +33,9 @@ struct HarnessOptions {
     // Keep the folders of an earlier harness (a second run of the app on the same device).
     std::filesystem::path reuseFolders;
     std::string screenshotDir;  // default: <build>/e2e-screens
+    // A consent decision stored by an earlier run, so the boot gate settles at once and no consent
+    // popups stand between the start and the game (first-run tests turn this off).
+    bool consentStored = true;
 };
 
 class GameHarness {
@@ -44,6 +51,22 @@ public:
         }
         engine::AppFolders::overrideRoot(root_);
         engine::KeyValueStore::resetShared();
+        if (o.consentStored && o.reuseFolders.empty()) {
+            engine::SharedRecord rec("velEU");
+            rec.data["level"] = nlohmann::json::array({
+                {{"name", "int_agree"}, {"type", "int"}, {"value", 1}},
+                {{"name", "int_iba"}, {"type", "int"}, {"value", 0}},
+                {{"name", "int_age"}, {"type", "int"}, {"value", 30}},
+                {{"name", "int_callback"}, {"type", "int"}, {"value", 0}},
+            });
+            // An earlier run keeps the script it ran; here the one the reference server gives.
+            std::ifstream script(std::string(NIMBLETON_SOURCE_DIR) +
+                                 "/tools/refserver/data/scripts/" + nimbleton::Settings::applicationId() + ".txt");
+            std::stringstream text;
+            text << script.rdbuf();
+            rec.data["defaultSettingsData"] = text.str();
+            rec.flush();
+        }
         if (o.startServer) {
             server_ = std::make_unique<refserver::RefServer>();
             if (server_->start()) {
@@ -73,6 +96,7 @@ public:
     ~GameHarness() {
         player_.reset();
         app_.reset();
+        nimbleton::BootUp::resetForNewRun();
         engine::SoundSystem::install(nullptr);
         sound_.reset();
         engine::Browser::install(nullptr);

@@ -3,6 +3,16 @@
 // the background, the promotion facade starts once, and the rating prompt never shows.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/store/AppFolders.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/SharedRecord.h"
+
 #include <stdexcept>
 
 #include "ShellTestApp.h"
@@ -31,7 +41,23 @@ protected:
     }
 };
 
-TEST_F(ShellServicesTest, BootGateIsMadeOnceAndSettlesAtItsFirstFrameWithTheBarOnItsProgressLook) {
+TEST_F(ShellServicesTest, BootGateWithAStoredDecisionSettlesAtTheStartWithTheBarOnItsProgressLook) {
+    // A decision stored by an earlier run, in folders of this test.
+    auto folders = std::filesystem::temp_directory_path() / ("nimbleton-gate-" + std::to_string(::getpid()));
+    engine::AppFolders::overrideRoot(folders);
+    engine::KeyValueStore::resetShared();
+    {
+        engine::SharedRecord rec("velEU");
+        rec.data["level"] = nlohmann::json::array({{{"name", "int_agree"}, {"type", "int"}, {"value", 1}}});
+        // The script that run received: the reference server's first-run script.
+        std::ifstream script(std::string(NIMBLETON_SOURCE_DIR) +
+                             "/tools/refserver/data/scripts/air.com.orbello.nimbleton.txt");
+        std::stringstream text;
+        text << script.rdbuf();
+        rec.data["defaultSettingsData"] = text.str();
+        rec.flush();
+    }
+    BootUp::resetForNewRun();  // the consent package reads the stored values afresh
     try {
         BootUp::instance();
         FAIL() << "no error before init";
@@ -56,15 +82,21 @@ TEST_F(ShellServicesTest, BootGateIsMadeOnceAndSettlesAtItsFirstFrameWithTheBarO
         ++events;
         initDuringEvent = gate->isInit();
     });
-    frames(3);
+    frames(3);  // the identifier at once (no service on desktop), the controller at the next frame
     EXPECT_EQ(events, 1);
     EXPECT_FALSE(initDuringEvent);  // listeners of the first event still see false
     EXPECT_TRUE(gate->isInit());
-    EXPECT_FALSE(gate->isIBA());  // int_iba is null without consent values
+    EXPECT_FALSE(gate->isIBA());  // int_iba is null in the stored values
     EXPECT_TRUE(bar->visible);
     EXPECT_EQ(bar->currentFrame(), 1);
     EXPECT_FALSE(gate->advertiserId());
     EXPECT_EQ(gate->getContentRating(), "");
+    root->removeChildren();
+    BootUp::resetForNewRun();
+    engine::KeyValueStore::resetShared();
+    engine::AppFolders::clearOverride();
+    std::error_code ec;
+    std::filesystem::remove_all(folders, ec);
 }
 
 TEST_F(ShellServicesTest, WithoutAnAdsSdkTheControllerIsInertAndEveryCallIsSafe) {

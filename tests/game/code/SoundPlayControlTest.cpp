@@ -83,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"stopping idle channels does nothing",
                            {{false, "bg", "", 0}, {false, "games", "", 0}, {false, "warn", "", 0}},
                            {},
-                           0}));
+                           0}),
+    // Stable names: the cases' bytes would make a new name on every run.
+    [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
 
 TEST(SoundPlayControlLoops, MusicAlwaysLoopsAThousandTimesAndEffectsTakeTheirCount) {
     auto sound = std::make_shared<engine::RecordingSoundSystem>();

@@ -1,0 +1,374 @@
+#include "game/privacy/PrivacyTextScreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/display/Stage.h"
+#include "engine/library/Library.h"
+#include "engine/net/HttpClient.h"
+#include "engine/text/Unicode.h"
+#include "engine/time/Clock.h"
+#include "game/Settings.h"
+#include "game/privacy/PrivacyTextCache.h"
+#include "game/privacy/ScriptValue.h"
+
+namespace nimbleton {
+namespace {
+
+const char* const kPressKey = "PrivacyTextScreen.press";
+const char* const kReleaseKey = "PrivacyTextScreen.release";
+constexpr std::uint32_t kLinkColor = 0xFF9715;
+constexpr double kMessageHeight = 100;
+constexpr double kMessageSize = 35;
+constexpr double kLoadingHeight = 15000;
+constexpr std::size_t kMaxNoticeBarAnswer = 64 * 1024;
+
+engine::Stage* stageOf(const std::shared_ptr<engine::DisplayObjectContainer>& container) {
+    if (container && container->stage()) return container->stage();
+    if (auto* app = engine::App::current()) return &app->stage();
+    return nullptr;
+}
+
+bool replaceFirst(std::string& text, const std::string& what, const std::string& with) {
+    auto at = text.find(what);
+    if (at == std::string::npos) return false;
+    text.replace(at, what.size(), with);
+    return true;
+}
+
+std::string textOf(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Whether an object is the given one or lies inside it.
+bool isInside(const engine::DisplayObject* o, const engine::DisplayObject* container) {
+    for (; o; o = o->parent()) {
+        if (o == container) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+PrivacyTextScreen::PrivacyTextScreen() {
+    name = "PrivacyPolicy";
+    auto& lib = engine::Library::shared();
+    if (lib.hasSymbol("McPolicy")) art = lib.createAs<engine::MovieClip>("McPolicy");
+    if (art) {
+        addChild(art);
+        txt = art->child<engine::TextField>("txt");
+        btnScroll = art->getChildByName("btnScroll");
+        btnClose = art->getChildByName("btnClose");
+    }
+    if (!txt || !btnScroll || !btnClose) {
+        engine::log(
+            "[PrivacyPolicy] no complete symbol \"McPolicy\" (txt, btnScroll, btnClose) in the clip "
+            "library; a plain screen is drawn");
+        buildFallbackArt();
+    }
+    // The page's line ends are layout, not breaks: runs of white space show as one space, as in a browser.
+    txt->setCondenseWhite(true);
+    txt->setSelectable(false);
+    ys_ = txt->y;
+    artFormat_ = txt->defaultTextFormat();
+
+    bottomBar = std::make_shared<PrivacyBottomBar>();
+    bottomBar->okayFun = [this] {
+        saveAgree();
+        hideBar();
+    };
+    bottomBar->showPrivacyFun = [this](const std::shared_ptr<engine::DisplayObjectContainer>& c) { show(c); };
+}
+
+PrivacyTextScreen::~PrivacyTextScreen() {
+    if (pageRequest_) pageRequest_->cancel();
+    if (barRequest_) barRequest_->cancel();
+    if (loadingTick_) engine::Clock::shared().cancel(loadingTick_);
+    if (scrollTick_) engine::Clock::shared().cancel(scrollTick_);
+    if (auto st = releaseStage_.lock())
+        st->removeListenersOf(static_cast<const engine::DisplayObject*>(this));
+    if (bottomBar) {
+        bottomBar->okayFun = nullptr;
+        bottomBar->showPrivacyFun = nullptr;
+        bottomBar->removeFromParent();
+    }
+}
+
+void PrivacyTextScreen::buildFallbackArt() {
+    if (art) art->removeFromParent();
+    art = std::make_shared<engine::MovieClip>();
+    art->graphics.beginFill(0xFFF8EC);
+    art->graphics.drawRect(-640, -384, 1280, 768);
+    art->graphics.endFill();
+    addChild(art);
+    txt = engine::TextField::create();
+    txt->name = "txt";
+    txt->x = -580;
+    txt->y = TEXT_TOP;
+    txt->setBoxSize(1000, 680);
+    txt->setWordWrap(true);
+    txt->setMultiline(true);
+    txt->setDefaultTextFormat(engine::TextFormat("NotoSans", 28, 0x3B2A20));
+    art->addChild(txt);
+    auto thumb = std::make_shared<engine::Sprite>();
+    thumb->name = "btnScroll";
+    thumb->x = 515;
+    thumb->graphics.beginFill(0xFFB84D);
+    thumb->graphics.drawRoundRect(-28, -36, 56, 72, 28);
+    thumb->graphics.endFill();
+    art->addChild(thumb);
+    btnScroll = thumb;
+    auto close = std::make_shared<engine::Sprite>();
+    close->name = "btnClose";
+    close->x = 508;
+    close->y = -330;
+    close->graphics.beginFill(0xFF5A5F);
+    close->graphics.drawCircle(0, 0, 50);
+    close->graphics.endFill();
+    art->addChild(close);
+    btnClose = close;
+}
+
+void PrivacyTextScreen::startTextWork() {
+    loadingTick_ = engine::Clock::shared().onTick([this] { retryTick(); }, weak_from_this());
+    auto cached = PrivacyTextCache::readPolicy();
+    updText(cached.value_or(std::string()), false);
+    requestPage();
+}
+
+std::size_t PrivacyTextScreen::charCount(const std::string& text) { return engine::unicode::charCount(text); }
+
+bool PrivacyTextScreen::showsPleaseConnect() const { return txt->text() == TXT_PLEASE_CONNECT; }
+
+void PrivacyTextScreen::requestPage() {
+    // One fetch at a time: a retry replaces a fetch that is still under way.
+    if (pageRequest_) pageRequest_->cancel();
+    ++pageRequests_;
+    const std::string url = Settings::consentServer() + PAGE;
+    engine::HttpRequestOptions options;
+    options.owner = weak_from_this();
+    pageRequest_ = engine::HttpClient::shared().get(
+        url, [this](const engine::HttpResponse& r) { onPage(r.body); },
+        [this, url](const engine::HttpFailure& f) {
+            pageRequest_.reset();
+            engine::log("[errorPrivacyLoad]:" + url + " " + f.reason);
+        },
+        options);
+}
+
+void PrivacyTextScreen::onPage(const std::string& body) {
+    pageRequest_.reset();
+    disposeLoading();
+    updText(body, true);
+}
+
+void PrivacyTextScreen::retryTick() {
+    if (hasHost_) {
+        auto host = hostClip_.lock();
+        auto* clip = dynamic_cast<engine::MovieClip*>(host.get());
+        if (!host || (clip && clip->currentFrame() != hostFrame_)) {
+            disposeLoading();
+            return;
+        }
+    }
+    if (!showsPleaseConnect() || retries_ >= CALL_TRY_MAX) return;
+    if (--countdown_ > 0) return;
+    countdown_ = CALL_TRY_EVERY_SEC;
+    ++retries_;
+    requestPage();
+    // The last retry's answer is still taken when it comes; nothing is left for the watcher to do.
+    if (retries_ >= CALL_TRY_MAX) disposeLoading();
+}
+
+void PrivacyTextScreen::disposeLoading() {
+    if (loadingTick_) engine::Clock::shared().cancel(loadingTick_);
+    loadingTick_ = 0;
+}
+
+std::string PrivacyTextScreen::cleanPage(std::string text) {
+    for (int pass = 0; pass < CLEAN_PASSES; ++pass) {
+        bool changed = replaceFirst(text, "  ", "");
+        changed = replaceFirst(text, "\t", "") || changed;
+        changed = replaceFirst(text, "<br /><br />", "<br />") || changed;
+        changed = replaceFirst(text, "<br />", "") || changed;
+        // A pass that changed nothing leaves nothing for the next one.
+        if (!changed) break;
+    }
+    std::size_t begin = text.find("<body>");
+    if (begin == std::string::npos) begin = 0;
+    std::size_t end = text.find("</body>", begin);
+    end = end == std::string::npos ? text.size() : end + 7;
+    return text.substr(begin, end - begin);
+}
+
+void PrivacyTextScreen::updText(const std::string& text, bool clean) {
+    if (charCount(text) < static_cast<std::size_t>(MIN_TEXT_LEN)) {
+        if (hasText_) {
+            // A short or empty page must not take the place of a real text already on show.
+            engine::log("[PrivacyPolicy] a privacy text of " + std::to_string(charCount(text)) +
+                        " characters counts as missing; the text on show stays");
+            return;
+        }
+        txt->setBoxSize(txt->boxWidth(), kMessageHeight);
+        engine::TextFormat message = artFormat_;
+        message.size = kMessageSize;
+        message.align = engine::TextAlign::Center;
+        txt->setDefaultTextFormat(message);
+        txt->setText(TXT_PLEASE_CONNECT);
+        txt->y = ym_;
+        placeThumb();
+        return;
+    }
+    txt->y = TEXT_TOP;
+    placeThumb();
+    txt->setBoxSize(txt->boxWidth(), kLoadingHeight);
+
+    txt->setDefaultTextFormat(artFormat_);
+    engine::TextFormat linkStyle;
+    linkStyle.bold = true;
+    linkStyle.color = kLinkColor;
+    txt->setLinkFormat(linkStyle);
+    txt->setHtmlText(clean ? cleanPage(text) : text);
+    hasText_ = true;
+    PrivacyTextCache::writePolicy(txt->htmlText());
+
+    txt->setBoxSize(txt->boxWidth(), txt->textHeight() + 100);
+    ym_ = TEXT_BOTTOM - txt->boxHeight();
+}
+
+double PrivacyTextScreen::thumbY() const {
+    if (ym_ == ys_) return THUMB_TOP;
+    return THUMB_TOP + THUMB_TRAVEL * (txt->y - ys_) / (ym_ - ys_);
+}
+
+void PrivacyTextScreen::placeThumb() { btnScroll->y = thumbY(); }
+
+void PrivacyTextScreen::show(const std::shared_ptr<engine::DisplayObjectContainer>& container) {
+    engine::Stage* stage = stageOf(container);
+    if (!stage) {
+        engine::log("[PrivacyPolicy] show: there is no screen to show the privacy text on");
+        return;
+    }
+    stage->addChild(self());
+    x = stage->stageWidth() / 2;
+    y = stage->stageHeight() / 2;
+    scaleX = scaleY = stage->stageHeight() / engine::Stage::DESIGN_HEIGHT;
+    if (shown_) return;
+    shown_ = true;
+    scrollTick_ = engine::Clock::shared().onTick([this] { scrollTick(); }, weak_from_this());
+    addEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(this, kPressKey),
+                     [this](engine::Event& e) { onPress(e); });
+    // The release may come anywhere on the screen, also off the panel.
+    auto guard = self();
+    stage->addEventListener(engine::MouseEvent::MOUSE_UP, engine::ListenerId(guard, kReleaseKey),
+                            [this](engine::Event&) { dragging_ = false; });
+    releaseStage_ = stage->self();
+}
+
+void PrivacyTextScreen::disposeScrolling() {
+    if (!shown_) return;
+    shown_ = false;
+    dragging_ = false;
+    if (scrollTick_) engine::Clock::shared().cancel(scrollTick_);
+    scrollTick_ = 0;
+    removeEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(this, kPressKey));
+    if (auto st = releaseStage_.lock())
+        st->removeEventListener(engine::MouseEvent::MOUSE_UP, engine::ListenerId(self(), kReleaseKey));
+    releaseStage_.reset();
+}
+
+void PrivacyTextScreen::hide() {
+    if (!shown_) return;
+    auto hold = self();  // the screen may be held by nothing but its parent
+    disposeScrolling();
+    removeFromParent();
+}
+
+void PrivacyTextScreen::onPress(engine::Event& e) {
+    e.stopPropagation();
+    if (auto* st = stage()) lastPointerY_ = st->mouseY;
+    auto* target = dynamic_cast<engine::DisplayObject*>(e.target);
+    if (isInside(target, btnClose.get())) {
+        hide();
+        return;
+    }
+    dragging_ = true;
+}
+
+void PrivacyTextScreen::scrollTick() {
+    if (!dragging_) return;
+    auto* st = stage();
+    if (!st) return;
+    const double pointerY = st->mouseY;
+    const double moved = scaleY != 0 ? (pointerY - lastPointerY_) / scaleY : 0;
+    lastPointerY_ = pointerY;
+    txt->y = std::clamp(txt->y + moved, std::min(ym_, ys_), std::max(ym_, ys_));
+    placeThumb();
+}
+
+void PrivacyTextScreen::EUzone(const std::shared_ptr<engine::DisplayObjectContainer>& root,
+                               double newBarHeight) {
+    euRoot_ = root;
+    show_EUbar = true;
+    if (newBarHeight != 0) barHeight = newBarHeight;
+    hostClip_ = root;
+    hasHost_ = true;
+    auto* clip = dynamic_cast<engine::MovieClip*>(root.get());
+    hostFrame_ = clip ? clip->currentFrame() : 0;
+
+    if (barRequest_) barRequest_->cancel();
+    const std::string url = Settings::consentServer() + NOTICE_BAR_QUERY;
+    engine::HttpRequestOptions options;
+    options.owner = weak_from_this();
+    // The answer is a small JSON object; anything much larger is no answer.
+    options.maxBytes = kMaxNoticeBarAnswer;
+    barRequest_ = engine::HttpClient::shared().get(
+        url,
+        [this](const engine::HttpResponse& r) {
+            barRequest_.reset();
+            onNoticeBarAnswer(r.body);
+        },
+        [this, url](const engine::HttpFailure& f) {
+            barRequest_.reset();
+            engine::log("[errorPrivacyEUzone]:" + url + " " + f.reason);
+        },
+        options);
+}
+
+void PrivacyTextScreen::onNoticeBarAnswer(const std::string& body) {
+    if (DEBUG == 0) {
+        auto agree = PrivacyTextCache::readAgree();
+        const double agreed = agree ? textToNumber(*agree) : std::nan("");
+        if (!std::isnan(agreed) && agreed != 0) return;
+    }
+    auto answer = nlohmann::json::parse(body, nullptr, false);
+    if (!answer.is_object()) {
+        engine::log("[PrivacyPolicy] the notice-bar answer is not a JSON object; no bar is shown");
+        return;
+    }
+    // Only an answer that says "ans": true shows the bar; a missing or malformed flag does not.
+    auto ans = answer.find("ans");
+    const bool wanted = ans != answer.end() && ans->is_boolean() && ans->get<bool>();
+    if (!wanted && DEBUG == 0) return;
+    auto root = euRoot_.lock();
+    if (!show_EUbar || !root) return;
+    std::string okay = textOf(answer, "okay_button_msg");
+    bottomBar->show(root, barHeight, textOf(answer, "text_msg"), textOf(answer, "learn_more_msg"),
+                    textOf(answer, "learn_more_link"), okay.empty() ? "Okay" : okay);
+}
+
+void PrivacyTextScreen::hideBar() {
+    show_EUbar = false;
+    if (bottomBar) bottomBar->removeFromParent();
+}
+
+void PrivacyTextScreen::saveAgree() {
+    if (!PrivacyTextCache::writeAgree("1"))
+        engine::log("[PrivacyPolicy] saveAgree: \"agree.ptx\" was not written");
+}
+
+}  // namespace nimbleton
