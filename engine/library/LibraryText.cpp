@@ -50,7 +50,7 @@ std::shared_ptr<TextField> makeLibraryText(const nlohmann::json& j) {
 }
 
 void installLibraryText() {
-    Library::shared().setTextFactory([](const nlohmann::json& spec) { return makeLibraryText(spec); });
+    Library::shared().setTextFactory([](const nlohmann::json& fields) { return makeLibraryText(fields); });
 }
 
 }  // namespace engine
