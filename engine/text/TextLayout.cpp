@@ -291,10 +291,7 @@ void TextLayout::measureItem(FontRegistry& reg, const Item& it) {
     const bool noFont = !reg.usable(it.face);
     int s = it.begin;
     while (s < it.end) {
-        int e = s + 1;
-        while (e < it.end && !(canBreakBetween(e >= 2 ? text_[e - 2] : 0, text_[e - 1], text_[e]) ||
-                               text_[e - 1] == '\t' || text_[e] == '\t'))
-            ++e;
+        int e = pieceEnd(s, it.end);
         if (noFont) {
             for (int c = s; c < e; ++c) {
                 bool zero = isIgnorable(text_[c]) || isMark(text_[c]);
@@ -303,33 +300,60 @@ void TextLayout::measureItem(FontRegistry& reg, const Item& it) {
         } else if (e == s + 1 && text_[s] == '\t') {
             adv_[s] = kTabSpaces * reg.measure(it.face, px, it.script, false, " ") * k + f.letterSpacing;
         } else {
-            std::string utf8;
-            double sum = 0;
-            int visible = 0;
+            // The word and its trailing spaces are shaped apart from each other as well as together:
+            // a line that ends at this word is drawn without the spaces, and its width must be
+            // what that drawing covers, not a share of the spaced word's rounded width.
+            int t = e;
+            while (t > s && isSpace(text_[t - 1])) --t;
+            double core = t > s ? shareWidth(reg, it, px, rtl, s, t, s, 0) : 0;
+            if (t < e) shareWidth(reg, it, px, rtl, s, e, t, core);
             for (int c = s; c < e; ++c) {
-                if (isIgnorable(text_[c])) {
-                    adv_[c] = -1;
-                    continue;
-                }
-                appendUtf8(utf8, text_[c]);
-                adv_[c] = reg.advance(it.face, px, text_[c]);
-                sum += adv_[c];
-                ++visible;
-            }
-            // Shaping decides the width (ligatures, joined forms, kerning); the characters share
-            // it in proportion to their own advances.
-            double w = reg.measure(it.face, px, it.script, rtl, utf8) * k;
-            for (int c = s; c < e; ++c) {
-                if (adv_[c] < 0) {
-                    adv_[c] = 0;
-                    continue;
-                }
-                double share = sum > 0 ? adv_[c] / sum : (visible ? 1.0 / visible : 0);
-                adv_[c] = w * share + f.letterSpacing;
+                if (!isIgnorable(text_[c])) adv_[c] = adv_[c] * k + f.letterSpacing;
             }
         }
         s = e;
     }
+}
+
+int TextLayout::pieceEnd(int s, int end) const {
+    int e = s + 1;
+    while (e < end &&
+           !(canBreakBetween(e >= 2 ? text_[e - 2] : 0, text_[e - 1], text_[e]) || text_[e - 1] == '\t' ||
+             text_[e] == '\t'))
+        ++e;
+    return e;
+}
+
+// Shapes [s, e) and shares its width, less what [s, from) already took (`known`), among the
+// characters [from, e) in proportion to their own advances. Widths are in pixels of px.
+double TextLayout::shareWidth(FontRegistry& reg, const Item& it, int px, bool rtl, int s, int e, int from,
+                              double known) {
+    std::string utf8;
+    for (int c = s; c < e; ++c) {
+        if (!isIgnorable(text_[c])) appendUtf8(utf8, text_[c]);
+    }
+    // Shaping decides the width (ligatures, joined forms, kerning).
+    double w = std::max(0.0, reg.measure(it.face, px, it.script, rtl, utf8) - known);
+    double sum = 0;
+    int visible = 0;
+    for (int c = from; c < e; ++c) {
+        if (isIgnorable(text_[c])) {
+            adv_[c] = -1;
+            continue;
+        }
+        adv_[c] = reg.advance(it.face, px, text_[c]);
+        sum += adv_[c];
+        ++visible;
+    }
+    for (int c = from; c < e; ++c) {
+        if (adv_[c] < 0) {
+            adv_[c] = 0;
+            continue;
+        }
+        double share = sum > 0 ? adv_[c] / sum : (visible ? 1.0 / visible : 0);
+        adv_[c] = w * share;
+    }
+    return w;
 }
 
 void TextLayout::addLine(FontRegistry& reg, int b, int e, int end, bool paraRtl, int paraFmt, double& y) {
@@ -533,33 +557,53 @@ void TextLayout::render(FontRegistry& reg, SDL_Surface* dst, double scale, doubl
             double w = r.width * scale;
             TTF_Font* font = reg.font(r.face, px);
             if (!font) continue;
-            std::string s = runText(r);
             SDL_Color col{static_cast<Uint8>(f.color >> 16), static_cast<Uint8>(f.color >> 8),
                           static_cast<Uint8>(f.color), 255};
+            SDL_Color oc{static_cast<Uint8>(f.outlineColor >> 16), static_cast<Uint8>(f.outlineColor >> 8),
+                         static_cast<Uint8>(f.outlineColor), 255};
+            const int o =
+                f.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(f.outlineWidth * scale))) : 0;
             int baseY = static_cast<int>(std::lround(baseline));
-            bool blank = std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
-            if (!s.empty() && !blank) {
+            // Every piece is drawn on its own at the place the layout gave it. Drawing the run in
+            // one go would shape and round it differently from the pieces it was measured in, and
+            // a full line would then run past its box. Letter spacing sets each character apart.
+            for (int pb = r.begin; pb < r.end;) {
+                int pe = pieceEnd(pb, r.end);
+                if (f.letterSpacing != 0) {
+                    pe = pb + 1;
+                    while (pe < r.end && !canStartCluster(text_[pe - 1], text_[pe])) ++pe;
+                }
+                LayoutRun piece = r;
+                piece.begin = pb;
+                piece.end = pe;
+                std::string s = runText(piece);
+                double left = boxes_[pb].x, right = boxes_[pb].x + boxes_[pb].width;
+                for (int c = pb + 1; c < pe; ++c) {
+                    left = std::min(left, boxes_[c].x);
+                    right = std::max(right, boxes_[c].x + boxes_[c].width);
+                }
+                pb = pe;
+                bool blank = std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+                if (s.empty() || blank) continue;
+                // Looked up again each time: opening the outlined font may close the plain one.
+                font = reg.font(r.face, px);
+                if (!font) break;
                 FontRegistry::prepare(font, r.script, r.rtl);
                 SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, s.c_str(), col);
-                if (glyphs) {
-                    int left = static_cast<int>(std::lround(r.rtl ? x0 + w - glyphs->w : x0));
-                    int gtop = baseY - TTF_FontAscent(font);
-                    if (f.outlineWidth > 0) {
-                        int o = std::max(1, static_cast<int>(std::lround(f.outlineWidth * scale)));
-                        if (TTF_Font* of = reg.font(r.face, px, o)) {
-                            FontRegistry::prepare(of, r.script, r.rtl);
-                            SDL_Color oc{static_cast<Uint8>(f.outlineColor >> 16),
-                                         static_cast<Uint8>(f.outlineColor >> 8),
-                                         static_cast<Uint8>(f.outlineColor), 255};
-                            if (SDL_Surface* os = TTF_RenderUTF8_Blended(of, s.c_str(), oc)) {
-                                blendOver(os, dst, left - o, gtop - o);
-                                SDL_FreeSurface(os);
-                            }
-                        }
+                if (!glyphs) continue;
+                double pl = ox + (l.x + left) * scale, pr = ox + (l.x + right) * scale;
+                int gl = static_cast<int>(std::lround(r.rtl ? pr - glyphs->w : pl));
+                int gtop = baseY - TTF_FontAscent(font);
+                TTF_Font* outlined = o > 0 ? reg.font(r.face, px, o) : nullptr;
+                if (outlined) {
+                    FontRegistry::prepare(outlined, r.script, r.rtl);
+                    if (SDL_Surface* os = TTF_RenderUTF8_Blended(outlined, s.c_str(), oc)) {
+                        blendOver(os, dst, gl - o, gtop - o);
+                        SDL_FreeSurface(os);
                     }
-                    blendOver(glyphs, dst, left, gtop);
-                    SDL_FreeSurface(glyphs);
                 }
+                blendOver(glyphs, dst, gl, gtop);
+                SDL_FreeSurface(glyphs);
             }
             if (f.underline && w > 0) {
                 int thick = std::max(1, static_cast<int>(std::lround(px / 14.0)));

@@ -85,6 +85,11 @@ private:
     void resolveLevels(int pb, int pe, bool& rtl);
     void chooseFonts(FontRegistry& reg, int pb, int pe);
     void measureItem(FontRegistry& reg, const Item& it);
+    // End of the piece that starts at s: a word with its trailing spaces, or a tab. Pieces are
+    // shaped, measured and drawn each on its own, so what is drawn is what was measured.
+    int pieceEnd(int s, int end) const;
+    double shareWidth(FontRegistry& reg, const Item& it, int px, bool rtl, int s, int e, int from,
+                      double known);
     void addLine(FontRegistry& reg, int b, int e, int end, bool paraRtl, int paraFmt, double& y);
     std::string runText(const LayoutRun& r) const;
     const std::vector<FontRegistry::Face>& chainOf(FontRegistry& reg, uint32_t fmt);
