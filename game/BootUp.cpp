@@ -12,9 +12,11 @@
 namespace nimbleton {
 
 namespace {
+// Never destroyed at exit: the gate's end touches the consent package, whose statics may be gone
+// by then. A run ends the gate with resetForNewRun() instead.
 std::shared_ptr<BootUp>& single() {
-    static std::shared_ptr<BootUp> s;
-    return s;
+    static auto* s = new std::shared_ptr<BootUp>();
+    return *s;
 }
 }  // namespace
 

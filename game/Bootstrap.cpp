@@ -12,6 +12,7 @@
 #include "engine/media/SoundSystem.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/Clock.h"
+#include "game/BootUp.h"
 #include "game/Registration.h"
 #include "game/demo/DemoScene.h"
 
@@ -71,6 +72,7 @@ int runWindowed() {
     if (auto mixer = engine::MixerSoundSystem::open()) engine::SoundSystem::install(mixer);
     app->run();
     app.reset();
+    BootUp::resetForNewRun();
     engine::SoundSystem::install(nullptr);
     return 0;
 }

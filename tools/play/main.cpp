@@ -1,21 +1,35 @@
-// play SCRIPT [--out DIR]: runs the game headless from a script and writes its screenshots.
+// play SCRIPT [--out DIR] [--fresh]: runs the game headless from a script and writes its
+// screenshots. --fresh starts as on a new device (app folders in a new temporary folder).
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Platform.h"
+#include "engine/store/AppFolders.h"
+#include "game/BootUp.h"
 #include "game/Bootstrap.h"
 #include "tools/play/Player.h"
 
 int main(int argc, char** argv) {
     std::string script, out = "out/screens";
+    bool fresh = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc)
             out = argv[++i];
+        else if (a == "--fresh")
+            fresh = true;
         else
             script = a;
+    }
+    std::filesystem::path freshRoot;
+    if (fresh) {
+        freshRoot = std::filesystem::temp_directory_path() / ("nimbleton-play-" + std::to_string(::getpid()));
+        engine::AppFolders::overrideRoot(freshRoot);
     }
     if (script.empty()) {
         std::cerr << "usage: play SCRIPT [--out DIR]\n";
@@ -35,5 +49,11 @@ int main(int argc, char** argv) {
     play::Player player(*app, *hb, out);
     bool ok = player.run(ss.str());
     for (auto& s : player.screenshots()) std::cout << s << "\n";
+    app.reset();
+    nimbleton::BootUp::resetForNewRun();
+    if (fresh) {
+        std::error_code ec;
+        std::filesystem::remove_all(freshRoot, ec);
+    }
     return ok ? 0 : 1;
 }
