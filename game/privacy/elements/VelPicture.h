@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/display/Bitmap.h"
-#include "game/privacy/elements/VelEf.h"
+#include "game/privacy/elements/VelLibraryPicture.h"
 
 namespace nimbleton {
 
@@ -16,32 +16,24 @@ std::uint32_t tintColorOf(const ScriptValue& value);
 // here and gives 0 (black).
 std::uint32_t numberColorOf(const ScriptValue& value);
 
-class VelPicture : public VelEf {
+class VelPicture : public VelLibraryPicture {
 public:
     VelPicture();
 
     // The picture itself; its bitmapData is empty while no library picture is shown.
     std::shared_ptr<engine::Bitmap> bmp;
 
-    void setDefPic(const std::string& name);
-    // Tints the element through GM.setColorHex.
-    void setColor(std::uint32_t rgb);
-    // The picture's size; a set size is remembered and given to every later picture.
-    double picWidth() const;
-    double picHeight() const;
-    void setPicWidth(double w);
-    void setPicHeight(double h);
+    void setDefPic(const std::string& name) override;
+    void setColor(std::uint32_t rgb) override;
+    double picWidth() const override;
+    double picHeight() const override;
+    void setPicWidth(double w) override;
+    void setPicHeight(double h) override;
 
     void dispose() override;
 
-    // Members: defPic, color, width, height, scale; bmp as an object.
-    bool setScriptProp(const std::string& name, const ScriptValue& value) override;
-    bool getScriptProp(const std::string& name, ScriptValue& out) const override;
+    // The bmp member as an object (the other members are the shared ones).
     engine::DisplayObjectPtr scriptMember(const std::string& name) const override;
-
-private:
-    double rememberedW_ = 0;
-    double rememberedH_ = 0;
 };
 
 using VelPicturePtr = std::shared_ptr<VelPicture>;

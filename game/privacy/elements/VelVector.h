@@ -5,32 +5,26 @@
 #include <string>
 
 #include "engine/display/MovieClip.h"
-#include "game/privacy/elements/VelEf.h"
+#include "game/privacy/elements/VelLibraryPicture.h"
 
 namespace nimbleton {
 
-class VelVector : public VelEf {
+class VelVector : public VelLibraryPicture {
 public:
     // The clip on show, or nullptr.
     engine::MovieClipPtr mc;
 
-    void setDefPic(const std::string& name);
-    void setColor(std::uint32_t rgb);
-    double picWidth() const;
-    double picHeight() const;
-    void setPicWidth(double w);
-    void setPicHeight(double h);
+    void setDefPic(const std::string& name) override;
+    void setColor(std::uint32_t rgb) override;
+    double picWidth() const override;
+    double picHeight() const override;
+    void setPicWidth(double w) override;
+    void setPicHeight(double h) override;
 
     void dispose() override;
 
-    // Members: defPic, color, width, height, scale; mc as an object.
-    bool setScriptProp(const std::string& name, const ScriptValue& value) override;
-    bool getScriptProp(const std::string& name, ScriptValue& out) const override;
+    // The mc member as an object (the other members are the shared ones).
     engine::DisplayObjectPtr scriptMember(const std::string& name) const override;
-
-private:
-    double rememberedW_ = 0;
-    double rememberedH_ = 0;
 };
 
 }  // namespace nimbleton
