@@ -66,6 +66,10 @@ void App::exitApp() {
 }
 
 void App::step() {
+    if (pendingFullScreen_ >= 0) {
+        backend_->setFullScreen(pendingFullScreen_ == 1);
+        pendingFullScreen_ = -1;
+    }
     Clock& clock = Clock::shared();
     clock.setNow(backend_->frameTimeMs(clock.frameRate(), frameIndex_));
     if (!backend_->pumpEvents(*this)) running_ = false;

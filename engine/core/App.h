@@ -54,7 +54,9 @@ public:
     // Ends the app as a user's exit would (EXITING first).
     void exitApp();
 
-    void setFullScreen(bool on) { backend_->setFullScreen(on); }
+    // Takes effect at the start of the next frame, so a start shows its first frame without waiting
+    // for the window system to resize.
+    void setFullScreen(bool on) { pendingFullScreen_ = on ? 1 : 0; }
     // Background colour behind the stage.
     uint32_t backgroundColor = 0x000000;
     // Frames rendered so far.
@@ -71,6 +73,7 @@ private:
     bool background_ = false;
     bool exited_ = false;
     unsigned long long frameIndex_ = 0;
+    int pendingFullScreen_ = -1;
 };
 
 }  // namespace engine
