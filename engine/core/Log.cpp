@@ -31,6 +31,22 @@ void debugLog(const std::string& line) {
 }
 
 void setLogSink(LogSink s) { sink() = std::move(s); }
+
+std::string printableForLog(const std::string& text, std::size_t maxChars) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < maxChars; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.size() > maxChars) out += "...";
+    return out;
+}
 void setDebugLogEnabled(bool on) { debugEnabled() = on; }
 
 LogCapture::LogCapture() {

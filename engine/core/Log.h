@@ -1,5 +1,6 @@
 #pragma once
 // The one logger: plain lines to standard error, with a sink that tests can capture.
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,10 @@ void debugLog(const std::string& line);
 using LogSink = std::function<void(const std::string& line, bool debug)>;
 void setLogSink(LogSink sink);
 void setDebugLogEnabled(bool on);
+
+// Outside text made safe for a log line: control characters as \xNN (so a text cannot forge a line
+// of its own), cut after maxChars with "...".
+std::string printableForLog(const std::string& text, std::size_t maxChars);
 
 // Captures lines for the lifetime of the object (tests).
 class LogCapture {

@@ -20,22 +20,6 @@ std::shared_ptr<Browser>& slot() {
 const char* const kAllowedSchemes[] = {"http", "https", "market", "itms-apps", "itms-appss"};
 constexpr std::size_t kMaxUrlLength = 8192;
 
-std::string printable(const std::string& url) {
-    std::string out;
-    for (std::size_t i = 0; i < url.size() && i < 200; ++i) {
-        auto c = static_cast<unsigned char>(url[i]);
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (url.size() > 200) out += "...";
-    return out;
-}
-
 }  // namespace
 
 Browser& Browser::shared() {
@@ -79,7 +63,7 @@ bool Browser::isAllowed(const std::string& url) {
 
 bool Browser::open(const std::string& url, const std::string& window) {
     if (!isAllowed(url)) {
-        log("[Browser] refused to open address: " + printable(url));
+        log("[Browser] refused to open address: " + printableForLog(url, 200));
         return false;
     }
     return launch(url, window);

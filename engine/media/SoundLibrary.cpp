@@ -42,20 +42,6 @@ std::optional<WavInfo> SoundLibrary::info(const std::string& name) const {
     return result;
 }
 
-std::string printableSoundName(const std::string& name) {
-    std::string out;
-    for (std::size_t i = 0; i < name.size() && i < 80; ++i) {
-        auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (name.size() > 80) out += "...";
-    return out;
-}
+std::string printableSoundName(const std::string& name) { return printableForLog(name, 80); }
 
 }  // namespace engine
