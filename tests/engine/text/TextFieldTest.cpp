@@ -11,40 +11,12 @@
 #include "engine/text/FontRegistry.h"
 #include "engine/text/TextEvent.h"
 #include "engine/text/TextField.h"
+#include "tests/engine/text/TextCanvas.h"
 
 using namespace engine;
 
 namespace {
 
-// A software renderer on a CPU picture: the same drawing the headless backend does, without video.
-struct Canvas {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 640, 400, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    TextureCache cache{renderer};
-    RenderContext ctx{renderer, cache};
-
-    ~Canvas() {
-        cache.purge();
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-    void draw(DisplayObject& root) {
-        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-        SDL_RenderClear(renderer);
-        root.render(ctx, root.localMatrix(), ColorTransform{});
-        SDL_RenderPresent(renderer);
-    }
-    int darkPixels(const SDL_Rect& r) const {
-        int n = 0;
-        for (int y = std::max(0, r.y); y < std::min(surface->h, r.y + r.h); ++y) {
-            auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                          y * surface->pitch);
-            for (int x = std::max(0, r.x); x < std::min(surface->w, r.x + r.w); ++x)
-                n += ((row[x] >> 8) & 0xFF) < 128;
-        }
-        return n;
-    }
-};
 
 std::shared_ptr<TextField> linkField() {
     auto tf = TextField::create();
@@ -123,7 +95,7 @@ TEST(TextField, LinkStyleDrawsOverLinkCharacters) {
 }
 
 TEST(TextField, PictureIsCachedWhileMovingAndFading) {
-    Canvas canvas;
+    TextCanvas canvas(640, 400);
     auto stage = Stage::create();
     auto tf = TextField::create();
     tf->setDefaultTextFormat(TextFormat("FontHouse", 32, 0x000000));
@@ -159,7 +131,7 @@ TEST(TextField, PictureIsCachedWhileMovingAndFading) {
 }
 
 TEST(TextField, LongTextDrawsOnlyWhatIsSeen) {
-    Canvas canvas;
+    TextCanvas canvas(640, 400);
     auto stage = Stage::create();
     auto tf = TextField::create();
     tf->setDefaultTextFormat(TextFormat("NotoSans", 22, 0x000000));
@@ -187,7 +159,7 @@ TEST(TextField, LongTextDrawsOnlyWhatIsSeen) {
 }
 
 TEST(TextField, BorderAndBackgroundFillTheBox) {
-    Canvas canvas;
+    TextCanvas canvas(640, 400);
     auto tf = TextField::create();
     tf->setBoxSize(100, 40);
     tf->setBackground(true);
@@ -240,7 +212,7 @@ TEST_F(TextFontsTest, NoFontsAtAllStillLaysOutAndDraws) {
     } cleanup{empty};
     FontRegistry::shared().setFolder(empty.string());
     LogCapture log;
-    Canvas canvas;
+    TextCanvas canvas(640, 400);
     auto tf = TextField::create();
     tf->setDefaultTextFormat(TextFormat("FontHouse", 24));
     tf->setWordWrap(true);

@@ -8,53 +8,13 @@
 
 #include "engine/display/RenderContext.h"
 #include "engine/text/TextField.h"
+#include "tests/engine/text/TextCanvas.h"
 #include "engine/text/Unicode.h"
 
 using namespace engine;
 
 namespace {
 
-struct Canvas {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1200, 500, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-    TextureCache cache{renderer};
-    RenderContext ctx{renderer, cache};
-
-    ~Canvas() {
-        cache.purge();
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-    void draw(DisplayObject& d) {
-        SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
-        SDL_RenderClear(renderer);
-        d.render(ctx, d.localMatrix(), ColorTransform{});
-        SDL_RenderPresent(renderer);
-    }
-    // Darkness of a pixel of black text on white: 0 where nothing is drawn.
-    int ink(int x, int y) const {
-        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                      y * surface->pitch);
-        return 255 - static_cast<int>((row[x] >> 8) & 0xFF);
-    }
-    struct Ink {
-        int left = -1, right = -1;  // columns, right exclusive; -1: none
-        long sum = 0;
-    };
-    Ink inkIn(int x0, int y0, int x1, int y1) const {
-        Ink r;
-        for (int y = std::max(0, y0); y < std::min(surface->h, y1); ++y) {
-            for (int x = std::max(0, x0); x < std::min(surface->w, x1); ++x) {
-                int v = ink(x, y);
-                if (v <= 8) continue;  // faint blending noise is not ink
-                r.sum += v;
-                if (r.left < 0 || x < r.left) r.left = x;
-                r.right = std::max(r.right, x + 1);
-            }
-        }
-        return r;
-    }
-};
 
 std::shared_ptr<TextField> field(const char* font, double size, double width, const std::string& text,
                                  bool wrap, double scale) {
@@ -94,7 +54,7 @@ TEST(TextInk, FullLinesAreDrawnInsideTheBoxWithTheirLastWordWhole) {
          "لا تحتاج إلى حساب لكي تلعب. لا توجد دردشة ولا طريقة لمشاركة أي شيء مع أشخاص آخرين، ولا يغادر "
          "أي شيء تصنعه في اللعبة الجهاز إلا إذا اختار شخص كبير حفظ صورة أو طباعتها."},
     };
-    Canvas canvas;
+    TextCanvas canvas(1200, 500);
     ASSERT_TRUE(canvas.renderer);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
