@@ -1,26 +1,13 @@
 #include "engine/device/AdvertisingIdService.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 
 namespace engine {
-namespace {
-
-// Never destroyed: single instances of the game (AdId) unsubscribe from the service in their own
-// destructors, which may run after this function's statics at exit.
-std::shared_ptr<AdvertisingIdService>& slot() {
-    static auto* s = new std::shared_ptr<AdvertisingIdService>();
-    return *s;
-}
-
-}  // namespace
-
-AdvertisingIdService& AdvertisingIdService::shared() {
-    if (!slot()) slot() = std::make_shared<DesktopAdvertisingIdService>();
-    return *slot();
-}
+AdvertisingIdService& AdvertisingIdService::shared() { return run().advertisingId(); }
 
 void AdvertisingIdService::install(std::shared_ptr<AdvertisingIdService> service) {
-    slot() = std::move(service);
+    run().installAdvertisingId(std::move(service));
 }
 
 void DesktopAdvertisingIdService::start(const std::string&) {}

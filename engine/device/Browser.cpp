@@ -6,14 +6,10 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 
 namespace engine {
 namespace {
-
-std::shared_ptr<Browser>& slot() {
-    static std::shared_ptr<Browser> s;
-    return s;
-}
 
 // Web pages and the two app stores the game links to. Schemes that install or run things
 // (itms-services, intent, file, javascript …) are deliberately absent.
@@ -22,12 +18,9 @@ constexpr std::size_t kMaxUrlLength = 8192;
 
 }  // namespace
 
-Browser& Browser::shared() {
-    if (!slot()) slot() = std::make_shared<DesktopBrowser>();
-    return *slot();
-}
+Browser& Browser::shared() { return run().browser(); }
 
-void Browser::install(std::shared_ptr<Browser> browser) { slot() = std::move(browser); }
+void Browser::install(std::shared_ptr<Browser> browser) { run().installBrowser(std::move(browser)); }
 
 bool Browser::isAllowed(const std::string& url) {
     if (url.empty() || url.size() > kMaxUrlLength) return false;

@@ -1,20 +1,10 @@
 #include "engine/device/DeviceInfo.h"
 
-#include "engine/device/DesktopDeviceInfo.h"
+#include "engine/core/Run.h"
 
 namespace engine {
-namespace {
-std::shared_ptr<DeviceInfo>& slot() {
-    static std::shared_ptr<DeviceInfo> s;
-    return s;
-}
-}  // namespace
+DeviceInfo& DeviceInfo::shared() { return run().device(); }
 
-DeviceInfo& DeviceInfo::shared() {
-    if (!slot()) slot() = std::make_shared<DesktopDeviceInfo>();
-    return *slot();
-}
-
-void DeviceInfo::install(std::shared_ptr<DeviceInfo> info) { slot() = std::move(info); }
+void DeviceInfo::install(std::shared_ptr<DeviceInfo> info) { run().installDevice(std::move(info)); }
 
 }  // namespace engine

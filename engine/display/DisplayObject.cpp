@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Run.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/RenderContext.h"
 #include "engine/display/Stage.h"
@@ -10,10 +11,10 @@
 namespace engine {
 
 namespace {
-std::vector<std::weak_ptr<DisplayObject>>& frameListeners() {
-    static std::vector<std::weak_ptr<DisplayObject>> list;
-    return list;
-}
+struct FrameListeners {
+    std::vector<std::weak_ptr<DisplayObject>> list;
+};
+std::vector<std::weak_ptr<DisplayObject>>& frameListeners() { return run().state<FrameListeners>().list; }
 }  // namespace
 
 std::vector<std::shared_ptr<DisplayObject>> enterFrameListeners() {
@@ -156,6 +157,7 @@ bool DisplayObject::dispatchEvent(Event& e) {
         path.push_back(sp);
     }
     auto selfHold = weak_from_this().lock();
+    CallbackScope scope;
     e.target = this;
     e.phase = EventPhase::Capturing;
     for (auto it = path.rbegin(); it != path.rend() && !e.propagationStopped(); ++it) {

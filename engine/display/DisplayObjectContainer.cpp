@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/RenderContext.h"
 #include "engine/display/Stage.h"
 
@@ -62,6 +63,9 @@ DisplayObjectPtr DisplayObjectContainer::removeChildAt(int index) {
     children_.erase(children_.begin() + now);
     child->parent_ = nullptr;
     if (child->stage()) child->setStage(nullptr);
+    // Removed from inside a callback (its own listener, timer, tween or HTTP notice): it lives until
+    // the callback is over, so the handler never runs on a destroyed object.
+    run().deferRelease(child);
     return child;
 }
 

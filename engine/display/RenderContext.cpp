@@ -1,5 +1,6 @@
 #include "engine/display/RenderContext.h"
 
+#include "engine/core/Run.h"
 #include "engine/display/SoftwareBlit.h"
 
 #include <algorithm>
@@ -72,10 +73,10 @@ struct GlowKey {
     }
 };
 
-std::map<GlowKey, RasterPtr>& glowCache() {
-    static std::map<GlowKey, RasterPtr> c;
-    return c;
-}
+struct GlowCache {
+    std::map<GlowKey, RasterPtr> map;
+};
+std::map<GlowKey, RasterPtr>& glowCache() { return run().state<GlowCache>().map; }
 
 void boxBlurAlpha(std::vector<float>& a, int w, int h, int radius) {
     std::vector<float> tmp(a.size());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Run.h"
+
 namespace engine {
 
 EventSource::~EventSource() = default;
@@ -12,12 +14,33 @@ void EventSource::addEventListener(const std::string& type, const ListenerId& id
     for (auto& e : list) {
         if (!e->removed && e->capture == useCapture && e->id.sameAs(id)) return;
     }
-    auto entry = std::make_shared<Entry>(Entry{id, std::move(fn), priority, useCapture});
+    insert(type, std::make_shared<Entry>(Entry{id, std::move(fn), priority, useCapture}));
+}
+
+void EventSource::insert(const std::string& type, std::shared_ptr<Entry> entry) {
+    auto& list = listeners_[type];
+    int priority = entry->priority;
     // Higher priority first; equal priorities keep the order of adding.
     auto pos = std::find_if(list.begin(), list.end(),
                             [&](const std::shared_ptr<Entry>& e) { return e->priority < priority; });
     list.insert(pos, std::move(entry));
     onListenerAdded(type);
+}
+
+Subscription EventSource::listen(const std::string& type, Listener fn, int priority, bool useCapture) {
+    auto entry = std::make_shared<Entry>(Entry{ListenerId{}, std::move(fn), priority, useCapture});
+    // The entry is its own identity: nothing else can match or remove it.
+    entry->id.owner = entry.get();
+    insert(type, entry);
+    return Subscription([this, alive = std::weak_ptr<char>(alive_), w = std::weak_ptr<Entry>(entry)] {
+        if (alive.expired()) return;
+        if (auto e = w.lock()) {
+            e->removed = true;
+            e->fn = nullptr;  // a closure holding its owner lets go now
+            needsCompact_ = true;
+            if (dispatchDepth_ == 0) compact();
+        }
+    });
 }
 
 void EventSource::removeEventListener(const std::string& type, const ListenerId& id, bool useCapture) {
@@ -72,6 +95,9 @@ void EventSource::invokeListeners(Event& e, bool capturePhase) {
     // Dispatch walks a snapshot so handlers may add or remove listeners, or dispose this source's
     // owner; entries removed meanwhile are skipped by their flag.
     auto snapshot = it->second;
+    // An object removed by one of these handlers is released when the outermost callback ends,
+    // after this loop has finished with this source.
+    CallbackScope scope;
     ++dispatchDepth_;
     e.currentTarget = this;
     for (auto& entry : snapshot) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Subscription.h"
 #include "engine/events/Event.h"
 
 namespace engine {
@@ -38,6 +39,8 @@ public:
 
     void addEventListener(const std::string& type, const ListenerId& id, Listener fn, int priority = 0,
                           bool useCapture = false);
+    // The listener stays until the returned handle is dropped or reset; each call adds a new one.
+    Subscription listen(const std::string& type, Listener fn, int priority = 0, bool useCapture = false);
     void removeEventListener(const std::string& type, const ListenerId& id, bool useCapture = false);
     // Every listener of this owner, on every name (for dispose).
     void removeListenersOf(const void* owner);
@@ -67,6 +70,9 @@ private:
     };
     std::unordered_map<std::string, std::vector<std::shared_ptr<Entry>>> listeners_;
     int dispatchDepth_ = 0;
+    // Handles check it before they touch this source.
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+    void insert(const std::string& type, std::shared_ptr<Entry> entry);
     bool needsCompact_ = false;
     void compact();
 };

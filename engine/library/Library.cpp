@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/Run.h"
 #include "engine/core/Log.h"
 #include "engine/display/Shape.h"
 
@@ -32,10 +33,7 @@ double num(const nlohmann::json& j, const char* key, double def) {
 }
 }  // namespace
 
-Library& Library::shared() {
-    static Library lib;
-    return lib;
-}
+Library& Library::shared() { return run().library(); }
 
 void Library::clear() {
     symbols_.clear();

@@ -3,30 +3,16 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/media/RecordingSoundSystem.h"
 #include "engine/media/SoundLibrary.h"
 
 namespace engine {
-namespace {
-std::shared_ptr<SoundSystem>& slot() {
-    static std::shared_ptr<SoundSystem> s;
-    return s;
-}
-}  // namespace
-
 SoundSystem::~SoundSystem() { detachAll(); }
 
-SoundSystem& SoundSystem::shared() {
-    if (!slot()) slot() = std::make_shared<RecordingSoundSystem>();
-    return *slot();
-}
+SoundSystem& SoundSystem::shared() { return run().sounds(); }
 
-void SoundSystem::install(std::shared_ptr<SoundSystem> system) {
-    // Swap first, release after: the old system's destructor may run code that asks for shared().
-    std::shared_ptr<SoundSystem> old = std::move(slot());
-    slot() = std::move(system);
-    old.reset();
-}
+void SoundSystem::install(std::shared_ptr<SoundSystem> system) { run().installSounds(std::move(system)); }
 
 std::shared_ptr<SoundChannel> SoundSystem::play(const std::string& name, int loops) {
     if (!SoundLibrary::isValidName(name)) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Run.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -349,10 +350,7 @@ HttpClient::HttpClient() : engine_(std::make_shared<detail::HttpEngine>()) {}
 
 HttpClient::~HttpClient() { engine_->shutdown(); }
 
-HttpClient& HttpClient::shared() {
-    static HttpClient client;
-    return client;
-}
+HttpClient& HttpClient::shared() { return run().http(); }
 
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, HttpCompletion onComplete,
                                              HttpFailureHandler onFailure, HttpRequestOptions options) {
@@ -373,6 +371,7 @@ std::shared_ptr<HttpRequest> HttpClient::post(const std::string& url, const Http
 void HttpClient::poll() {
     // A handler may destroy this client; the engine stays alive until the poll is over.
     auto engine = engine_;
+    CallbackScope scope;
     engine->poll();
 }
 

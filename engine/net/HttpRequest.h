@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Subscription.h"
+
 namespace engine {
 
 namespace detail {
@@ -67,6 +69,12 @@ public:
     enum class State { Pending, Completed, Failed, Cancelled };
 
     void cancel();
+    // A handle that cancels the request (and so silences its notices) when dropped.
+    static Subscription hold(const std::shared_ptr<HttpRequest>& request) {
+        return Subscription([w = std::weak_ptr<HttpRequest>(request)] {
+            if (auto r = w.lock()) r->cancel();
+        });
+    }
     bool pending() const { return state_ == State::Pending; }
     State state() const { return state_; }
     const std::string& method() const { return method_; }

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -25,10 +26,7 @@ struct Override {
     fs::path storage, documents, home;
 };
 
-Override& overrides() {
-    static Override o;
-    return o;
-}
+Override& overrides() { return run().state<Override>(); }
 
 std::string envOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);

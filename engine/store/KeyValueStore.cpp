@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/store/AppFolders.h"
 
 namespace engine {
@@ -17,11 +18,6 @@ const char* const kSchema =
     " name TEXT NOT NULL,"
     " value TEXT NOT NULL,"
     " PRIMARY KEY(record, name)) WITHOUT ROWID";
-
-std::unique_ptr<KeyValueStore>& sharedStore() {
-    static std::unique_ptr<KeyValueStore> store;
-    return store;
-}
 
 bool isDamage(int code) {
     int primary = code & 0xFF;
@@ -74,12 +70,10 @@ KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {}
 KeyValueStore::~KeyValueStore() { close(); }
 
 KeyValueStore& KeyValueStore::shared() {
-    auto& s = sharedStore();
-    if (!s) s = std::make_unique<KeyValueStore>(AppFolders::storage() / kFileName);
-    return *s;
+    return run().store();
 }
 
-void KeyValueStore::resetShared() { sharedStore().reset(); }
+void KeyValueStore::resetShared() { run().closeStore(); }
 
 void KeyValueStore::close() {
     for (sqlite3_stmt** st : {&select_, &delete_, &insert_, &names_}) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/core/Run.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -75,10 +76,7 @@ bool isOptionalFamily(const std::string& f) {
 
 }  // namespace
 
-FontRegistry& FontRegistry::shared() {
-    static FontRegistry registry;
-    return registry;
-}
+FontRegistry& FontRegistry::shared() { return run().fonts(); }
 
 FontRegistry::FontRegistry() : folder_(kDefaultFolder) {
     if (!TTF_WasInit() && TTF_Init() != 0) log(std::string("[text] TTF_Init failed: ") + TTF_GetError());

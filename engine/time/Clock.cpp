@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/Run.h"
+
 namespace engine {
 
-Clock& Clock::shared() {
-    static Clock c;
-    return c;
-}
+Clock& Clock::shared() { return run().clock(); }
 
 void Clock::reset() {
     for (auto& c : calls_) c->cancelled = true;
@@ -52,6 +51,26 @@ void Clock::cancel(uint64_t id) {
         if (c->id == id) c->cancelled = true;
 }
 
+Subscription Clock::handleOf(uint64_t id) {
+    std::weak_ptr<Call> w;
+    for (auto& c : calls_)
+        if (c->id == id) w = c;
+    for (auto& c : ticks_)
+        if (c->id == id) w = c;
+    return Subscription([w] {
+        if (auto c = w.lock()) {
+            c->cancelled = true;
+            c->fn = nullptr;  // its closure may hold the owner
+        }
+    });
+}
+
+Subscription Clock::after(double delayMs, std::function<void()> fn) { return handleOf(callLater(delayMs, std::move(fn))); }
+Subscription Clock::every(double intervalMs, std::function<void()> fn) {
+    return handleOf(callEvery(intervalMs, std::move(fn)));
+}
+Subscription Clock::tick(std::function<void()> fn) { return handleOf(onTick(std::move(fn))); }
+
 void Clock::compact() {
     auto dead = [](const std::shared_ptr<Call>& c) { return c->cancelled || (c->guarded && c->guard.expired()); };
     calls_.erase(std::remove_if(calls_.begin(), calls_.end(), dead), calls_.end());
@@ -64,6 +83,7 @@ void Clock::runDue() {
     for (auto& c : calls_)
         if (!c->cancelled && c->due <= nowMs_ + 1e-6) due.push_back(c);
     std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a->due < b->due; });
+    CallbackScope scope;
     ++depth_;
     for (auto& c : due) {
         // A repeating call that fell behind fires once per frame at most, so a long pause never
@@ -84,6 +104,7 @@ void Clock::runDue() {
 
 void Clock::runTicks() {
     auto snapshot = ticks_;
+    CallbackScope scope;
     ++depth_;
     for (auto& t : snapshot) {
         if (t->cancelled || (t->guarded && t->guard.expired())) continue;

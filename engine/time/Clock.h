@@ -38,6 +38,11 @@ public:
     // Per-frame tick until cancelled or the guard is gone.
     uint64_t onTick(std::function<void()> fn, std::weak_ptr<const void> guard = {});
 
+    // The same, held by a handle: dropping the handle cancels (see engine/core/Subscription.h).
+    Subscription after(double delayMs, std::function<void()> fn);
+    Subscription every(double intervalMs, std::function<void()> fn);
+    Subscription tick(std::function<void()> fn);
+
 private:
     struct Call {
         uint64_t id;
@@ -56,6 +61,7 @@ private:
     std::vector<std::shared_ptr<Call>> calls_;
     std::vector<std::shared_ptr<Call>> ticks_;
     int depth_ = 0;
+    Subscription handleOf(uint64_t id);
     std::shared_ptr<Call> make(double due, double interval, std::function<void()> fn, std::weak_ptr<const void> g);
     void compact();
 };

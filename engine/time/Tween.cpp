@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Run.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/time/Clock.h"
 
@@ -22,20 +23,13 @@ double sineInOut(double t) { return -0.5 * (std::cos(M_PI * t) - 1); }
 }  // namespace Ease
 
 namespace {
-std::vector<std::shared_ptr<Tween>>& live() {
-    static std::vector<std::shared_ptr<Tween>> v;
-    return v;
-}
-std::vector<std::shared_ptr<Tween>>& pending() {
-    static std::vector<std::shared_ptr<Tween>> v;
-    return v;
-}
-int updating = 0;
+std::vector<std::shared_ptr<Tween>>& live() { return run().tweensLive(); }
+std::vector<std::shared_ptr<Tween>>& pending() { return run().tweensPending(); }
 }  // namespace
 
 void Tween::add(const std::shared_ptr<Tween>& t) {
     // Tweens made during an update begin with the next one.
-    if (updating)
+    if (run().tweensUpdating())
         pending().push_back(t);
     else
         live().push_back(t);
@@ -123,10 +117,11 @@ void Tween::step(double now) {
 }
 
 void Tween::updateAll(double now) {
-    ++updating;
+    ++run().tweensUpdating();
+    CallbackScope scope;
     auto snapshot = live();
     for (auto& t : snapshot) t->step(now);
-    --updating;
+    --run().tweensUpdating();
     auto& l = live();
     l.erase(std::remove_if(l.begin(), l.end(), [](auto& t) { return t->dead_; }), l.end());
     for (auto& p : pending())
@@ -139,7 +134,7 @@ size_t Tween::activeCount() { return live().size() + pending().size(); }
 void Tween::clearAll() {
     for (auto& t : live()) t->dead_ = true;
     for (auto& t : pending()) t->dead_ = true;
-    if (!updating) {
+    if (!run().tweensUpdating()) {
         live().clear();
         pending().clear();
     }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Subscription.h"
+
 namespace engine {
 
 class DisplayObject;
@@ -44,7 +46,16 @@ public:
     static size_t activeCount();
     static void clearAll();
 
-    void kill() { dead_ = true; }
+    void kill() {
+        dead_ = true;
+        onComplete_ = nullptr;
+    }
+    // A handle that kills the tween (without completing it) when dropped.
+    static Subscription hold(const std::shared_ptr<Tween>& t) {
+        return Subscription([w = std::weak_ptr<Tween>(t)] {
+            if (auto p = w.lock()) p->kill();
+        });
+    }
     bool finished() const { return dead_; }
 
 private:
