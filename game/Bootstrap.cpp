@@ -12,7 +12,7 @@
 #include "engine/media/SoundSystem.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/Clock.h"
-#include "game/BootUp.h"
+#include "game/boot/BootUp.h"
 #include "game/Registration.h"
 #include "game/demo/DemoScene.h"
 

@@ -1,7 +1,7 @@
 #include "game/code/InterstitialWait.h"
 
 #include "engine/core/Log.h"
-#include "game/AdMobController.h"
+#include "game/ads/AdMobController.h"
 
 namespace nimbleton {
 

@@ -1,7 +1,7 @@
 #include "game/code/KcSkin.h"
 
-#include "game/AdMobController.h"
-#include "game/RateBoxExample.h"
+#include "game/ads/AdMobController.h"
+#include "game/rating/RateBoxExample.h"
 #include "game/code/Press.h"
 #include "game/code/ScreenPlace.h"
 #include "game/code/main.h"

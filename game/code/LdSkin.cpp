@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/time/Clock.h"
-#include "game/AdMobController.h"
+#include "game/ads/AdMobController.h"
 #include "game/code/ScreenPlace.h"
 #include "game/code/main.h"
 

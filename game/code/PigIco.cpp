@@ -2,7 +2,7 @@
 
 #include "engine/device/Browser.h"
 #include "engine/device/DeviceInfo.h"
-#include "game/Settings.h"
+#include "game/settings/Settings.h"
 #include "game/code/Press.h"
 
 namespace nimbleton {

@@ -1,7 +1,7 @@
 #include "game/code/PrivacyButtonHolder.h"
 
 #include "engine/core/Log.h"
-#include "game/BootUp.h"
+#include "game/boot/BootUp.h"
 
 namespace nimbleton {
 

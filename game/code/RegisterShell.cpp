@@ -1,5 +1,5 @@
 #include "engine/library/Library.h"
-#include "game/BootUp.h"
+#include "game/boot/BootUp.h"
 #include "game/Registration.h"
 #include "game/code/BrandIntroClip.h"
 #include "game/code/ClipKinds.h"

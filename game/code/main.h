@@ -14,7 +14,7 @@
 #include "engine/display/MovieClip.h"
 #include "engine/library/Library.h"
 #include "engine/time/Clock.h"
-#include "game/LeaveUi.h"
+#include "game/leave/LeaveUi.h"
 
 namespace nimbleton {
 

@@ -4,7 +4,7 @@
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/MovieClip.h"
 #include "engine/time/Clock.h"
-#include "game/AdId.h"
+#include "game/adid/AdId.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/privacy/ScriptValue.h"
 

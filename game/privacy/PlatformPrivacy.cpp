@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "engine/device/DeviceInfo.h"
-#include "game/Settings.h"
+#include "game/settings/Settings.h"
 
 namespace nimbleton {
 

@@ -6,7 +6,7 @@
 #include "engine/display/Stage.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/Clock.h"
-#include "game/Settings.h"
+#include "game/settings/Settings.h"
 #include "game/privacy/BtnConfig.h"
 #include "game/privacy/ConsentReport.h"
 

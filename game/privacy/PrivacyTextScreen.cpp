@@ -11,7 +11,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/text/Unicode.h"
 #include "engine/time/Clock.h"
-#include "game/Settings.h"
+#include "game/settings/Settings.h"
 #include "game/privacy/PrivacyTextCache.h"
 #include "game/privacy/ScriptValue.h"
 

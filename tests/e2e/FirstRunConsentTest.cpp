@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/display/MovieClip.h"
-#include "game/BootUp.h"
+#include "game/boot/BootUp.h"
 #include "game/privacy/CtrlEU.h"
 #include "tests/e2e/GameHarness.h"
 

@@ -20,9 +20,9 @@
 #include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/SharedRecord.h"
-#include "game/BootUp.h"
+#include "game/boot/BootUp.h"
 #include "game/Bootstrap.h"
-#include "game/Settings.h"
+#include "game/settings/Settings.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
 

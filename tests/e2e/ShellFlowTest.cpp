@@ -5,8 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/display/MovieClip.h"
-#include "game/BootUp.h"
-#include "game/LeaveUi.h"
+#include "game/boot/BootUp.h"
+#include "game/leave/LeaveUi.h"
 #include "game/code/DoorSkin.h"
 #include "game/code/LdSkin.h"
 #include "game/code/MRoleSkin.h"

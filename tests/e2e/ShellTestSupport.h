@@ -12,7 +12,7 @@
 #include "engine/display/MovieClip.h"
 #include "engine/text/TextField.h"
 #include "engine/time/Clock.h"
-#include "game/AdMobController.h"
+#include "game/ads/AdMobController.h"
 #include "game/code/ScreenRegistry.h"
 #include "game/code/main.h"
 #include "tests/e2e/GameHarness.h"

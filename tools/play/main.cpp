@@ -10,7 +10,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Platform.h"
 #include "engine/store/AppFolders.h"
-#include "game/BootUp.h"
+#include "game/boot/BootUp.h"
 #include "game/Bootstrap.h"
 #include "tools/play/Player.h"
 

@@ -18,10 +18,10 @@
 #include "ShellTestApp.h"
 #include "engine/core/Log.h"
 #include "engine/display/MovieClip.h"
-#include "game/AdMobController.h"
-#include "game/BootUp.h"
-#include "game/LeaveUi.h"
-#include "game/RateBoxExample.h"
+#include "game/ads/AdMobController.h"
+#include "game/boot/BootUp.h"
+#include "game/leave/LeaveUi.h"
+#include "game/rating/RateBoxExample.h"
 #include "game/promotion/VelMora.h"
 
 namespace nimbleton::testing {

@@ -5,7 +5,7 @@
 
 #include "engine/device/DeviceInfo.h"
 #include "engine/device/TestDeviceInfo.h"
-#include "game/Settings.h"
+#include "game/settings/Settings.h"
 
 namespace nimbleton {
 namespace {

@@ -21,7 +21,7 @@
 #include "engine/text/TextEvent.h"
 #include "engine/text/Unicode.h"
 #include "game/Bootstrap.h"
-#include "game/Settings.h"
+#include "game/settings/Settings.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/privacy/PrivacyTextCache.h"
 #include "tests/engine/store/TempDir.h"

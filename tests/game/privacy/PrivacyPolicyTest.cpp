@@ -21,7 +21,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/SharedRecord.h"
 #include "game/Bootstrap.h"
-#include "game/Settings.h"
+#include "game/settings/Settings.h"
 #include "game/privacy/PlatformPrivacy.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/privacy/ValueTable.h"

@@ -19,7 +19,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/LengthPrefixedFile.h"
 #include "game/Bootstrap.h"
-#include "game/Settings.h"
+#include "game/settings/Settings.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/privacy/PrivacyTextCache.h"
 #include "tests/engine/store/TempDir.h"

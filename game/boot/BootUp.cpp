@@ -1,11 +1,11 @@
-#include "game/BootUp.h"
+#include "game/boot/BootUp.h"
 
 #include <stdexcept>
 
 #include "engine/core/Log.h"
 #include "engine/display/MovieClip.h"
 #include "engine/library/Library.h"
-#include "game/AdId.h"
+#include "game/adid/AdId.h"
 #include "game/privacy/BtnConfigMc.h"
 #include "game/privacy/PrivacyPolicy.h"
 

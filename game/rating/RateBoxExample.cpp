@@ -1,4 +1,4 @@
-#include "game/RateBoxExample.h"
+#include "game/rating/RateBoxExample.h"
 
 #include "engine/core/Log.h"
 

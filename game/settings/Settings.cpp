@@ -1,4 +1,4 @@
-#include "game/Settings.h"
+#include "game/settings/Settings.h"
 
 namespace nimbleton {
 

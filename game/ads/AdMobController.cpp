@@ -1,9 +1,9 @@
-#include "game/AdMobController.h"
+#include "game/ads/AdMobController.h"
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/device/DeviceInfo.h"
-#include "game/BootUp.h"
+#include "game/boot/BootUp.h"
 
 namespace nimbleton {
 

@@ -1,4 +1,4 @@
-#include "game/AdId.h"
+#include "game/adid/AdId.h"
 
 #include <stdexcept>
 

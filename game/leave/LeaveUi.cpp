@@ -1,4 +1,4 @@
-#include "game/LeaveUi.h"
+#include "game/leave/LeaveUi.h"
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"

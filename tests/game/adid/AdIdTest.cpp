@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/device/AdvertisingIdSimulated.h"
 #include "engine/time/Clock.h"
-#include "game/AdId.h"
+#include "game/adid/AdId.h"
 
 namespace nimbleton {
 namespace {
