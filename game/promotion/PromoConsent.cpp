@@ -1,0 +1,33 @@
+#include "game/promotion/PromoConsent.h"
+
+#include <stdexcept>
+
+#include "engine/core/Run.h"
+#include "engine/library/Library.h"
+#include "game/boot/BootUp.h"
+
+namespace nimbleton {
+
+namespace {
+struct ConsentSource {
+    std::function<PromoConsent()> fn;
+};
+}  // namespace
+
+PromoConsent readPromoConsent() {
+    if (auto& source = engine::run().state<ConsentSource>().fn) return source();
+    PromoConsent c;
+    // An app with a boot gate registers the class "BootUp"; without one the device's own id is used.
+    c.hasGate = engine::run().library().hasClass("BootUp");
+    if (!c.hasGate || !BootUp::exists()) return c;  // no decision: no id leaves the device
+    const BootUp& gate = BootUp::instance();
+    c.isIBA = gate.isIBA();
+    c.advertiserId = gate.advertiserId();
+    return c;
+}
+
+void overridePromoConsent(std::function<PromoConsent()> source) {
+    engine::run().state<ConsentSource>().fn = std::move(source);
+}
+
+}  // namespace nimbleton
