@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Run.h"
 #include "engine/display/RenderContext.h"
 #include "engine/events/Event.h"
 #include "engine/text/FontRegistry.h"
@@ -309,7 +310,7 @@ const TextLayout& TextField::layout() const {
     bool fitsText = autoSize_ != TextFieldAutoSize::None && !wordWrap_;
     p.alignWidth = fitsText ? -1 : p.wrapWidth;
     p.emptyFormat = emptyFmt;
-    layout_.build(FontRegistry::shared(), text_, fmtOf_, shown, p);
+    layout_.build(run().fonts(), text_, fmtOf_, shown, p);
     layoutValid_ = true;
     return layout_;
 }
@@ -439,7 +440,7 @@ void TextField::drawBand(Band& b) {
     if (!b.raster) return;
     SDL_Surface* s = b.raster->surface();
     SDL_FillRect(s, nullptr, background_ ? 0xFF000000u | backgroundColor_ : 0);
-    layout().render(FontRegistry::shared(), s, bandsBucket_, GUTTER * bandsBucket_,
+    layout().render(run().fonts(), s, bandsBucket_, GUTTER * bandsBucket_,
                     GUTTER * bandsBucket_ - b.y0);
     if (border_) {
         int t = std::max(1, static_cast<int>(std::lround(bandsBucket_)));

@@ -1,5 +1,6 @@
 #include "game/code/CaoSkin.h"
 
+#include "engine/core/Run.h"
 #include "engine/time/Clock.h"
 #include "game/code/SGame1.h"
 #include "game/code/main.h"
@@ -11,7 +12,7 @@ const char* const kStep = "CaoSkin.step";
 }
 
 CaoSkin::~CaoSkin() {
-    if (startCall_) engine::Clock::shared().cancel(startCall_);
+    if (startCall_) engine::run().clock().cancel(startCall_);
 }
 
 void CaoSkin::construct() {
@@ -21,9 +22,9 @@ void CaoSkin::construct() {
 
 void CaoSkin::startE() {
     speedX = -5;
-    if (startCall_) engine::Clock::shared().cancel(startCall_);
+    if (startCall_) engine::run().clock().cancel(startCall_);
     std::weak_ptr<const void> guard = std::static_pointer_cast<const void>(self());
-    startCall_ = engine::Clock::shared().callLater(
+    startCall_ = engine::run().clock().callLater(
         main::random01() * 4000,
         [this] {
             startCall_ = 0;
@@ -38,7 +39,7 @@ void CaoSkin::removeE() {
     moving_ = false;
     removeEventListener(engine::Event::ENTER_FRAME, {this, kStep});
     if (startCall_) {
-        engine::Clock::shared().cancel(startCall_);
+        engine::run().clock().cancel(startCall_);
         startCall_ = 0;
     }
 }

@@ -1,6 +1,7 @@
 #include "game/code/DoorSkin.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
 #include "engine/time/Clock.h"
 #include "game/code/ChildrenMethod.h"
@@ -20,7 +21,7 @@ const char* const kPressKey = "DoorSkin.door";
 DoorSkin::DoorSkin() { instanse = this; }
 
 DoorSkin::~DoorSkin() {
-    if (delayed_) engine::Clock::shared().cancel(delayed_);
+    if (delayed_) engine::run().clock().cancel(delayed_);
     if (instanse == this) instanse = nullptr;
 }
 
@@ -59,7 +60,7 @@ void DoorSkin::doorPressed(engine::Event& e) {
     SoundPlayControl::playSoundMethod("games", "DoorSound");
     door->gotoAndStop(door->totalFrames());
     std::weak_ptr<DoorSkin> weak = std::static_pointer_cast<DoorSkin>(self());
-    delayed_ = engine::Clock::shared().callLater(
+    delayed_ = engine::run().clock().callLater(
         OPEN_DELAY_MS,
         [weak] {
             auto me = weak.lock();

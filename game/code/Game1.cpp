@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/library/Library.h"
 #include "engine/time/Tween.h"
@@ -42,7 +43,7 @@ Game1::Game1() { instanse = this; }
 
 Game1::~Game1() {
     if (instanse == this) instanse = nullptr;
-    if (winCall_) engine::Clock::shared().cancel(winCall_);
+    if (winCall_) engine::run().clock().cancel(winCall_);
 }
 
 void Game1::construct() {
@@ -165,7 +166,7 @@ void Game1::onDown(Event& e) {
     SoundPlayControl::playSoundMethod("games", "ClickSound");
     std::string kind = t->name.substr(2, 2);
     if (kind == "SG") {
-        sgame = engine::Library::shared().createAs<SGame1>("SGame1");
+        sgame = engine::run().library().createAs<SGame1>("SGame1");
         if (!sgame) {
             engine::log("[Game1] the side game SGame1 cannot be made");
             return;
@@ -324,7 +325,7 @@ void Game1::addCount() {
     timer->removeEventListener(Event::TIMER, {this, kTick});
     unsubscribeMoves();
     std::weak_ptr<const void> guard = std::static_pointer_cast<const void>(self());
-    winCall_ = engine::Clock::shared().callLater(
+    winCall_ = engine::run().clock().callLater(
         1000,
         [this] {
             winCall_ = 0;
@@ -349,7 +350,7 @@ void Game1::dispose() {
     timer->stop();
     timer->removeListenersOf(this);
     if (winCall_) {
-        engine::Clock::shared().cancel(winCall_);
+        engine::run().clock().cancel(winCall_);
         winCall_ = 0;
     }
     if (auto pen = clip("penMc")) engine::Tween::killTweensOf(pen.get());

@@ -1,6 +1,7 @@
 #include "game/code/LdSkin.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/time/Clock.h"
 #include "game/ads/AdMobController.h"
 #include "game/code/ScreenPlace.h"
@@ -68,7 +69,7 @@ void LdSkin::leaveStep() {
             if (e.target != this) return;
             removeEventListener(engine::Event::ADDED, {this, kAddedKey});
             std::weak_ptr<engine::DisplayObject> weak = self();
-            engine::Clock::shared().callLater(
+            engine::run().clock().callLater(
                 0,
                 [weak] {
                     if (auto me = weak.lock()) me->removeFromParent();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Run.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Tween.h"
 #include "game/code/CaoSkin.h"
@@ -26,7 +27,7 @@ SGame1::SGame1() { instanse = this; }
 
 SGame1::~SGame1() {
     if (instanse == this) instanse = nullptr;
-    if (finishCall_) engine::Clock::shared().cancel(finishCall_);
+    if (finishCall_) engine::run().clock().cancel(finishCall_);
 }
 
 double SGame1::barX(int count, int needed) { return 402.75 - (402.0 - 138.5) / needed * count; }
@@ -98,7 +99,7 @@ void SGame1::addCount() {
     if (auto close = getChildByName("closeBt"))
         close->addEventListener(MouseEvent::MOUSE_DOWN, {this, kClose}, [this](Event&) { dispose(); });
     std::weak_ptr<const void> guard = std::static_pointer_cast<const void>(self());
-    finishCall_ = engine::Clock::shared().callLater(
+    finishCall_ = engine::run().clock().callLater(
         500,
         [this] {
             finishCall_ = 0;
@@ -132,7 +133,7 @@ void SGame1::dispose() {
     if (auto close = getChildByName("closeBt"))
         close->removeEventListener(MouseEvent::MOUSE_DOWN, {this, kClose});
     if (finishCall_) {
-        engine::Clock::shared().cancel(finishCall_);
+        engine::run().clock().cancel(finishCall_);
         finishCall_ = 0;
     }
     stopTufts();

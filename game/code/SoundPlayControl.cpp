@@ -1,5 +1,6 @@
 #include "game/code/SoundPlayControl.h"
 
+#include "engine/core/Run.h"
 #include "engine/media/SoundChannel.h"
 #include "engine/media/SoundSystem.h"
 
@@ -32,12 +33,12 @@ void SoundPlayControl::playSoundMethod(const std::string& channel, const std::st
         if (s.bgFlag) return;
         s.bgFlag = true;
         stopSlot(s.bg);
-        s.bg = engine::SoundSystem::shared().play(sound, 1000);
+        s.bg = engine::run().sounds().play(sound, 1000);
         return;
     }
     auto& c = slot(channel);
     stopSlot(c);
-    c = engine::SoundSystem::shared().play(sound, count);
+    c = engine::run().sounds().play(sound, count);
 }
 
 void SoundPlayControl::stopSoundMethod(const std::string& channel) {

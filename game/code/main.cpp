@@ -6,6 +6,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/device/DeviceInfo.h"
 #include "engine/display/Stage.h"
 #include "engine/text/FontRegistry.h"
@@ -57,7 +58,7 @@ main::main() {
     RateBoxExample::resetForNewRun();
     VelMora::resetForNewRun();
 
-    auto& fonts = engine::FontRegistry::shared();
+    auto& fonts = engine::run().fonts();
     if (!fonts.hasFont("FontHouse")) fonts.registerFont("FontHouse", {"Quicksand-Bold.ttf"});
     fontArr.push_back("FontHouse");
     for (auto& f : fonts.fontNames())
@@ -69,7 +70,7 @@ main::main() {
 main::~main() {
     VelMora::DISPACHER().removeListenersOf(this);
     if (auto* app = engine::App::current()) app->removeListenersOf(this);
-    if (intervalWaitLoadGame) engine::Clock::shared().cancel(intervalWaitLoadGame);
+    if (intervalWaitLoadGame) engine::run().clock().cancel(intervalWaitLoadGame);
     if (timerPreloader) timerPreloader->stop();
     if (instanse == this) instanse = nullptr;
 }
@@ -112,7 +113,7 @@ void main::startUp() {
     VelMoraOutClick = false;
 
     if (adMob->isSupported() && !rateBox) {
-        if (engine::DeviceInfo::shared().manufacturer().find("Android") != std::string::npos) {
+        if (engine::run().device().manufacturer().find("Android") != std::string::npos) {
             engine::log("[rating] android enabled");
             rateBox = std::make_shared<RateBoxExample>();
         } else {
@@ -159,7 +160,7 @@ void main::preloaderStep() {
     try {
         if (!BootUp::instance().isInit()) return;
         VelMora::initByEvent();
-        int fps = stage() ? stage()->frameRate : engine::Clock::shared().frameRate();
+        int fps = stage() ? stage()->frameRate : engine::run().clock().frameRate();
         totalFrameToLoad = double(fps) * delaycount;
         frameLoaded += 1;
         percentage = frameLoaded / totalFrameToLoad;
@@ -172,7 +173,7 @@ void main::preloaderStep() {
         if (shown >= 100) {
             removeEventListener(Event::ENTER_FRAME, {this, kPreloaderKey});
             std::weak_ptr<main> weak = std::static_pointer_cast<main>(self());
-            intervalWaitLoadGame = engine::Clock::shared().callEvery(
+            intervalWaitLoadGame = engine::run().clock().callEvery(
                 1000,
                 [weak] {
                     if (auto m = weak.lock()) m->coverCheck();
@@ -187,7 +188,7 @@ void main::coverCheck() {
     bool held = leaveui && (leaveui->resumeOn || leaveui->backgroundMode);
     if (interstitialSkip == 0 || held) return;
     preloaderActive = false;
-    engine::Clock::shared().cancel(intervalWaitLoadGame);
+    engine::run().clock().cancel(intervalWaitLoadGame);
     intervalWaitLoadGame = 0;
     startCover();
 }

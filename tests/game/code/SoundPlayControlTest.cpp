@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Run.h"
 #include "engine/media/RecordingSoundSystem.h"
 #include "engine/media/SoundSystem.h"
 #include "game/code/SoundPlayControl.h"
@@ -28,12 +29,12 @@ class SoundPlayControlTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         sound = std::make_shared<engine::RecordingSoundSystem>();
-        engine::SoundSystem::install(sound);
+        engine::run().installSounds(sound);
         SoundPlayControl::resetForNewRun();
     }
     void TearDown() override {
         SoundPlayControl::resetForNewRun();
-        engine::SoundSystem::install(nullptr);
+        engine::run().installSounds(nullptr);
     }
     std::shared_ptr<engine::RecordingSoundSystem> sound;
 };
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SoundPlayControlLoops, MusicAlwaysLoopsAThousandTimesAndEffectsTakeTheirCount) {
     auto sound = std::make_shared<engine::RecordingSoundSystem>();
-    engine::SoundSystem::install(sound);
+    engine::run().installSounds(sound);
     SoundPlayControl::resetForNewRun();
     SoundPlayControl::playSoundMethod("bg", "BGM", 3);
     SoundPlayControl::playSoundMethod("games", "ClickSound", 2);
@@ -102,7 +103,7 @@ TEST(SoundPlayControlLoops, MusicAlwaysLoopsAThousandTimesAndEffectsTakeTheirCou
     EXPECT_FALSE(SoundPlayControl::backgroundFlag());
     EXPECT_FALSE(sound->isPlaying("BGM"));
     SoundPlayControl::resetForNewRun();
-    engine::SoundSystem::install(nullptr);
+    engine::run().installSounds(nullptr);
 }
 
 }  // namespace
