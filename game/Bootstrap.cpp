@@ -30,22 +30,25 @@ void registerGameClasses() {
     registerPrivacyClasses();
 }
 
+namespace {
+// What this run has loaded.
+struct LoadedAssets {
+    bool done = false, ok = false;
+};
+}  // namespace
+
 bool loadGameAssets(bool reload) {
-    static bool done = false, ok = false;
-    if (done && !reload) return ok;
-    if (!done) {
+    auto& st = engine::run().state<LoadedAssets>();
+    if (st.done && !reload) return st.ok;
+    if (!st.done) {
         registerGameClasses();
         engine::installLibraryText();
-        // Links in texts open through the browser service, which allows only safe schemes.
-        engine::TextField::openUrl = [](const std::string& url, const std::string& target) {
-            engine::run().browser().open(url, target);
-        };
     }
-    done = true;
+    st.done = true;
     engine::run().library().clear();
     auto errors = engine::run().library().loadFolder(assetDir() + "/library", assetDir() + "/art");
-    ok = errors.empty();
-    return ok;
+    st.ok = errors.empty();
+    return st.ok;
 }
 
 std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend, bool reload) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/Run.h"
+#include "engine/device/Browser.h"
 #include "engine/display/RenderContext.h"
 #include "engine/events/Event.h"
 #include "engine/text/FontRegistry.h"
@@ -38,7 +39,7 @@ bool startsWithEvent(const std::string& url) {
 
 }  // namespace
 
-std::function<void(const std::string&, const std::string&)> TextField::openUrl;
+RunValue<std::function<void(const std::string&, const std::string&)>> TextField::openUrl;
 
 uint64_t TextField::totalRasterizations() { return totalRasters(); }
 
@@ -385,7 +386,11 @@ void TextField::onClick(Event& e) {
     bool isEvent = startsWithEvent(url);
     TextEvent link(TextEvent::LINK, isEvent ? url.substr(6) : url);
     dispatchEvent(link);
-    if (!isEvent && openUrl) openUrl(url, target);
+    if (isEvent) return;
+    if (auto& open = openUrl.get())
+        open(url, target);
+    else
+        run().browser().open(url, target);
 }
 
 void TextField::buildBands(double bucket) {

@@ -12,7 +12,7 @@
 
 namespace nimbleton {
 
-DoorSkin* DoorSkin::instanse = nullptr;
+engine::RunValue<DoorSkin*> DoorSkin::instanse{nullptr};
 
 namespace {
 const char* const kPressKey = "DoorSkin.door";

@@ -7,7 +7,7 @@
 
 namespace nimbleton {
 
-FailSkin* FailSkin::instanse = nullptr;
+engine::RunValue<FailSkin*> FailSkin::instanse{nullptr};
 
 FailSkin::FailSkin() { instanse = this; }
 

@@ -19,7 +19,7 @@ using engine::Event;
 using engine::MouseEvent;
 using engine::MovieClip;
 
-Game1* Game1::instanse = nullptr;
+engine::RunValue<Game1*> Game1::instanse{nullptr};
 
 namespace {
 const char* const kDown = "Game1.down";
@@ -80,7 +80,7 @@ void Game1::init() {
             (startsWith(mc->name, "bt") || mc->name == "mainBt" || mc->name == "mc1" || mc->name == "mc2"))
             mc->mouseChildren = false;
     }
-    if (auto pets = clip("pets")) pets->gotoAndStop(std::clamp(main::petId, 1, 3));
+    if (auto pets = clip("pets")) pets->gotoAndStop(std::clamp<int>(main::petId, 1, 3));
     buttonMode = true;
     if (auto sign = clip("workSignMc")) sign->visible = false;
 

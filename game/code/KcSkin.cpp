@@ -8,7 +8,7 @@
 
 namespace nimbleton {
 
-KcSkin* KcSkin::instanse = nullptr;
+engine::RunValue<KcSkin*> KcSkin::instanse{nullptr};
 
 KcSkin::KcSkin() : wait_(this, [this] { leaveStep(); }) { instanse = this; }
 

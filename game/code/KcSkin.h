@@ -3,6 +3,7 @@
 // as an event for the rating prompt; play asks for an interstitial first where ads work.
 #include <memory>
 
+#include "engine/core/RunValue.h"
 #include "game/code/InterstitialWait.h"
 #include "game/code/ScreenClip.h"
 
@@ -12,7 +13,7 @@ class KcSkin : public ScreenClip {
 public:
     KcSkin();
     ~KcSkin() override;
-    static KcSkin* instanse;
+    static engine::RunValue<KcSkin*> instanse;
 
     void construct() override;
     void init() override;

@@ -9,8 +9,8 @@
 
 namespace nimbleton {
 
-LdSkin* LdSkin::instanse = nullptr;
-int LdSkin::adCounter = 0;
+engine::RunValue<LdSkin*> LdSkin::instanse{nullptr};
+engine::RunValue<int> LdSkin::adCounter{0};
 
 namespace {
 const char* const kAddedKey = "LdSkin.added";

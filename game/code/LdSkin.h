@@ -1,6 +1,7 @@
 #pragma once
 // The loading screen before each level: every third one in a run asks for an interstitial, then
 // it opens "Game" + levelId and leaves.
+#include "engine/core/RunValue.h"
 #include "game/code/InterstitialWait.h"
 #include "game/code/ScreenClip.h"
 
@@ -10,9 +11,9 @@ class LdSkin : public ScreenClip {
 public:
     LdSkin();
     ~LdSkin() override;
-    static LdSkin* instanse;
+    static engine::RunValue<LdSkin*> instanse;
     // Loading screens opened in this run; the decoration screen's replay sets it to 1.
-    static int adCounter;
+    static engine::RunValue<int> adCounter;
     static constexpr int AD_EVERY = 3;
 
     void construct() override;

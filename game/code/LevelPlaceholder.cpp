@@ -25,7 +25,7 @@ void LevelPlaceholder::construct() {
 void LevelPlaceholder::init() {
     x = SCREEN_X;
     y = SCREEN_Y;
-    if (auto pet = child<engine::MovieClip>("petMc")) pet->gotoAndStop(std::clamp(main::petId, 1, 3));
+    if (auto pet = child<engine::MovieClip>("petMc")) pet->gotoAndStop(std::clamp<int>(main::petId, 1, 3));
 }
 
 }  // namespace nimbleton

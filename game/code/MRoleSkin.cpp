@@ -7,8 +7,8 @@
 
 namespace nimbleton {
 
-MRoleSkin* MRoleSkin::instanse = nullptr;
-int MRoleSkin::petId = 0;
+engine::RunValue<MRoleSkin*> MRoleSkin::instanse{nullptr};
+engine::RunValue<int> MRoleSkin::petId{0};
 
 namespace {
 const char* const kPressKey = "MRoleSkin.press";

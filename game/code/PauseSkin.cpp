@@ -7,7 +7,7 @@
 
 namespace nimbleton {
 
-PauseSkin* PauseSkin::instanse = nullptr;
+engine::RunValue<PauseSkin*> PauseSkin::instanse{nullptr};
 
 namespace {
 // Every screen of the game layer: the treatment games pause, the others ignore it.

@@ -15,7 +15,7 @@ namespace nimbleton {
 using engine::Event;
 using engine::MouseEvent;
 
-SGame1* SGame1::instanse = nullptr;
+engine::RunValue<SGame1*> SGame1::instanse{nullptr};
 
 namespace {
 const char* const kTap = "SGame1.tap";
@@ -38,7 +38,7 @@ void SGame1::init() {
         double home = con->y;
         con->y = home - 1000;
         engine::Tween::to(con, 1000, {{"y", home}});
-        con->gotoAndStop(std::clamp(main::petId, 1, 3));
+        con->gotoAndStop(std::clamp<int>(main::petId, 1, 3));
         auto tools = clip("tools");
         for (auto& c : con->children()) {
             if (auto tuft = std::dynamic_pointer_cast<CaoSkin>(c)) {

@@ -4,6 +4,7 @@
 // side game, one of the four parts of Game1.
 #include <cstdint>
 
+#include "engine/core/RunValue.h"
 #include "engine/display/MovieClip.h"
 #include "engine/library/Library.h"
 
@@ -15,7 +16,7 @@ public:
     ~SGame1() override;
 
     // The last SGame1 made; the tufts report to it.
-    static SGame1* instanse;
+    static engine::RunValue<SGame1*> instanse;
 
     static constexpr int NEEDED = 5;
     // The inner bar slides from BAR_START to BAR_END as catches come in.

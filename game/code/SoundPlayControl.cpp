@@ -11,10 +11,7 @@ struct Channels {
     std::shared_ptr<engine::SoundChannel> bg, games, warn;
     bool bgFlag = false;
 };
-Channels& state() {
-    static Channels c;
-    return c;
-}
+Channels& state() { return engine::run().state<Channels>(); }
 std::shared_ptr<engine::SoundChannel>& slot(const std::string& channel) {
     auto& s = state();
     if (channel == "bg") return s.bg;
@@ -51,14 +48,6 @@ bool SoundPlayControl::backgroundFlag() { return state().bgFlag; }
 std::shared_ptr<engine::SoundChannel> SoundPlayControl::channel(const std::string& channel) {
     auto& c = slot(channel);
     return c && c->playing() ? c : nullptr;
-}
-
-void SoundPlayControl::resetForNewRun() {
-    auto& s = state();
-    stopSlot(s.bg);
-    stopSlot(s.games);
-    stopSlot(s.warn);
-    s.bgFlag = false;
 }
 
 }  // namespace nimbleton

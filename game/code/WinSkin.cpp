@@ -10,7 +10,7 @@
 
 namespace nimbleton {
 
-WinSkin* WinSkin::instanse = nullptr;
+engine::RunValue<WinSkin*> WinSkin::instanse{nullptr};
 
 WinSkin::WinSkin() { instanse = this; }
 
@@ -35,7 +35,7 @@ void WinSkin::init() {
     x = SCREEN_X;
     y = SCREEN_Y;
     // The pet that was treated cheers on the panel.
-    if (auto pet = child<engine::MovieClip>("petMc")) pet->gotoAndStop(std::clamp(main::petId, 1, 3));
+    if (auto pet = child<engine::MovieClip>("petMc")) pet->gotoAndStop(std::clamp<int>(main::petId, 1, 3));
     SoundPlayControl::playSoundMethod("games", "LevelUpSound");
 }
 

@@ -26,18 +26,19 @@ namespace nimbleton {
 
 using engine::Event;
 
-main* main::instanse = nullptr;
-int main::petId = 3;
-int main::levelId = 1;
+engine::RunValue<main*> main::instanse{nullptr};
+engine::RunValue<int> main::petId{3};
+engine::RunValue<int> main::levelId{1};
 
 namespace {
 const char* const kPreloaderKey = "main.preloader";
 const char* const kActivateKey = "main.velmoraOnActivate";
 
-std::mt19937& rng() {
-    static std::mt19937 r{std::random_device{}()};
-    return r;
-}
+// The game's one random source, seeded once per run.
+struct Random {
+    std::mt19937 r{std::random_device{}()};
+};
+std::mt19937& rng() { return engine::run().state<Random>().r; }
 }  // namespace
 
 double main::random01() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng()); }
@@ -52,7 +53,6 @@ main::main() {
     levelId = 1;
     LdSkin::adCounter = 0;
     MRoleSkin::petId = 0;
-    SoundPlayControl::resetForNewRun();
     BootUp::resetForNewRun();
     AdMobController::resetForNewRun();
     RateBoxExample::resetForNewRun();

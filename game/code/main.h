@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RunValue.h"
 #include "engine/display/MovieClip.h"
 #include "engine/library/Library.h"
 #include "engine/time/Clock.h"
@@ -29,10 +30,10 @@ public:
     main();
     ~main() override;
 
-    static main* instanse;
+    static engine::RunValue<main*> instanse;
     // The pet the games show (1 to 3) and the current level (1 to 3 treatment games, 4 decoration).
-    static int petId;
-    static int levelId;
+    static engine::RunValue<int> petId;
+    static engine::RunValue<int> levelId;
 
     std::shared_ptr<AdMobController> adMob;
     std::shared_ptr<RateBoxExample> rateBox;

@@ -78,7 +78,6 @@ TEST(TextField, ClickOnLinkDispatchesLinkEvent) {
     tf->mouseEnabled = false;
     click(centreOf(*tf, 5));
     EXPECT_EQ(links.size(), 2u);
-    TextField::openUrl = nullptr;
 }
 
 TEST(TextField, LinkStyleDrawsOverLinkCharacters) {

@@ -30,10 +30,8 @@ protected:
     void SetUp() override {
         sound = std::make_shared<engine::RecordingSoundSystem>();
         engine::run().installSounds(sound);
-        SoundPlayControl::resetForNewRun();
     }
     void TearDown() override {
-        SoundPlayControl::resetForNewRun();
         engine::run().installSounds(nullptr);
     }
     std::shared_ptr<engine::RecordingSoundSystem> sound;
@@ -91,7 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SoundPlayControlLoops, MusicAlwaysLoopsAThousandTimesAndEffectsTakeTheirCount) {
     auto sound = std::make_shared<engine::RecordingSoundSystem>();
     engine::run().installSounds(sound);
-    SoundPlayControl::resetForNewRun();
     SoundPlayControl::playSoundMethod("bg", "BGM", 3);
     SoundPlayControl::playSoundMethod("games", "ClickSound", 2);
     SoundPlayControl::playSoundMethod("warn", "WarnSound");
@@ -102,7 +99,6 @@ TEST(SoundPlayControlLoops, MusicAlwaysLoopsAThousandTimesAndEffectsTakeTheirCou
     SoundPlayControl::stopSoundMethod("bg");
     EXPECT_FALSE(SoundPlayControl::backgroundFlag());
     EXPECT_FALSE(sound->isPlaying("BGM"));
-    SoundPlayControl::resetForNewRun();
     engine::run().installSounds(nullptr);
 }
 
