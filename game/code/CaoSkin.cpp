@@ -7,14 +7,6 @@
 
 namespace nimbleton {
 
-namespace {
-const char* const kStep = "CaoSkin.step";
-}
-
-CaoSkin::~CaoSkin() {
-    if (startCall_) engine::run().clock().cancel(startCall_);
-}
-
 void CaoSkin::construct() {
     // The animation waits for startE(); it loops once started, so frame 1 carries no stop.
     stop();
@@ -22,26 +14,15 @@ void CaoSkin::construct() {
 
 void CaoSkin::startE() {
     speedX = -5;
-    if (startCall_) engine::run().clock().cancel(startCall_);
-    std::weak_ptr<const void> guard = std::static_pointer_cast<const void>(self());
-    startCall_ = engine::run().clock().callLater(
-        main::random01() * 4000,
-        [this] {
-            startCall_ = 0;
-            play();
-        },
-        guard);
+    start_ = engine::run().clock().after(main::random01() * 4000, [this] { play(); });
     moving_ = true;
-    addEventListener(engine::Event::ENTER_FRAME, {this, kStep}, [this](engine::Event&) { step(); });
+    step_ = listen(engine::Event::ENTER_FRAME, [this](engine::Event&) { step(); });
 }
 
 void CaoSkin::removeE() {
     moving_ = false;
-    removeEventListener(engine::Event::ENTER_FRAME, {this, kStep});
-    if (startCall_) {
-        engine::run().clock().cancel(startCall_);
-        startCall_ = 0;
-    }
+    step_.reset();
+    start_.reset();
 }
 
 void CaoSkin::step() {
@@ -56,7 +37,6 @@ void CaoSkin::step() {
     if (!hitRec->hitTestObject(*chong)) return;
     gameOver = true;
     chong->visible = false;
-    auto hold = self();
     if (SGame1::instanse) SGame1::instanse->addCount();
     gotoAndStop(1);
 }

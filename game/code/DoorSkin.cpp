@@ -14,14 +14,9 @@ namespace nimbleton {
 
 engine::RunValue<DoorSkin*> DoorSkin::instanse{nullptr};
 
-namespace {
-const char* const kPressKey = "DoorSkin.door";
-}
-
 DoorSkin::DoorSkin() { instanse = this; }
 
 DoorSkin::~DoorSkin() {
-    if (delayed_) engine::run().clock().cancel(delayed_);
     if (instanse == this) instanse = nullptr;
 }
 
@@ -43,7 +38,7 @@ void DoorSkin::init() {
     ms->buttonMode = true;
     ChildrenMethod::child_childrenMouseEnabled(*ms);
     ChildrenMethod::childAllStop(*ms);
-    ms->addEventListener(press::EVENT, {this, kPressKey}, [this](engine::Event& e) { doorPressed(e); });
+    press_ = ms->listen(press::EVENT, [this](engine::Event& e) { doorPressed(e); });
 }
 
 void DoorSkin::doorPressed(engine::Event& e) {
@@ -56,20 +51,13 @@ void DoorSkin::doorPressed(engine::Event& e) {
         SoundPlayControl::playSoundMethod("games", "ErrorSound");
         return;
     }
-    ms->removeEventListener(press::EVENT, {this, kPressKey});
+    press_.reset();
     SoundPlayControl::playSoundMethod("games", "DoorSound");
     door->gotoAndStop(door->totalFrames());
-    std::weak_ptr<DoorSkin> weak = std::static_pointer_cast<DoorSkin>(self());
-    delayed_ = engine::run().clock().callLater(
-        OPEN_DELAY_MS,
-        [weak] {
-            auto me = weak.lock();
-            if (!me) return;
-            me->delayed_ = 0;
-            if (main::instanse) main::instanse->addGameContent("LdSkin");
-            me->removeFromParent();
-        },
-        weak);
+    open_ = engine::run().clock().after(OPEN_DELAY_MS, [this] {
+        if (main::instanse) main::instanse->addGameContent("LdSkin");
+        removeFromParent();
+    });
 }
 
 }  // namespace nimbleton

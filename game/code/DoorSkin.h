@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "game/code/ScreenClip.h"
 
 namespace nimbleton {
@@ -24,7 +25,7 @@ public:
 
 private:
     int level_ = 1;
-    uint64_t delayed_ = 0;
+    engine::Subscription press_, open_;
     void doorPressed(engine::Event& e);
 };
 

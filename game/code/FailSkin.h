@@ -1,6 +1,7 @@
 #pragma once
 // The fail screen: replay starts again at the first door with the same pet.
 #include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "game/code/ScreenClip.h"
 
 namespace nimbleton {
@@ -12,6 +13,9 @@ public:
     static engine::RunValue<FailSkin*> instanse;
     void construct() override;
     void init() override;
+
+private:
+    engine::Subscription replayBtPress_;
 };
 
 }  // namespace nimbleton

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "engine/display/Bitmap.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/Shape.h"
@@ -87,7 +88,8 @@ private:
 
     bool ended_ = false;
     bool disposed_ = false;
-    uint64_t winCall_ = 0;
+    engine::Subscriptions pointer_;
+    engine::Subscription moves_, tick_, win_;
 };
 
 }  // namespace nimbleton

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "game/code/InterstitialWait.h"
 #include "game/code/ScreenClip.h"
 
@@ -20,6 +21,7 @@ public:
 
 private:
     InterstitialWait wait_;
+    engine::Subscription playPress_;
     bool left_ = false;
     void playPressed();
     void leaveStep();

@@ -2,6 +2,7 @@
 // The loading screen before each level: every third one in a run asks for an interstitial, then
 // it opens "Game" + levelId and leaves.
 #include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "game/code/InterstitialWait.h"
 #include "game/code/ScreenClip.h"
 
@@ -21,6 +22,7 @@ public:
 
 private:
     InterstitialWait wait_;
+    engine::Subscription added_, leave_;
     bool left_ = false;
     bool inInit_ = false;
     void adStep();

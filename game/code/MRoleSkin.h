@@ -2,6 +2,7 @@
 // The pet choice: three pets (pet1 to pet3), the highlight choiseRect with one frame per pet, and
 // the play button playBt. The choice is remembered for the run in MRoleSkin.petId.
 #include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "game/code/ScreenClip.h"
 
 namespace nimbleton {
@@ -20,6 +21,7 @@ public:
     void init() override;
 
 private:
+    engine::Subscription press_;
     void pressed(engine::Event& e);
 };
 

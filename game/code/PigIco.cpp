@@ -17,7 +17,7 @@ void openWebLink() { engine::run().browser().open(webLinkUrl(), "blank"); }
 
 void PigIco::construct() {
     addFrameScript(
-        1, [this] { press::on(*this, this, "link", [this](engine::Event& e) { btnLinkHandler(e); }); });
+        1, [this] { press_ = press::on(*this, [this](engine::Event& e) { btnLinkHandler(e); }); });
 }
 
 void PigIco::btnLinkHandler(engine::Event&) { openWebLink(); }

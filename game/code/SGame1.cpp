@@ -17,17 +17,10 @@ using engine::MouseEvent;
 
 engine::RunValue<SGame1*> SGame1::instanse{nullptr};
 
-namespace {
-const char* const kTap = "SGame1.tap";
-const char* const kMove = "SGame1.move";
-const char* const kClose = "SGame1.close";
-}  // namespace
-
 SGame1::SGame1() { instanse = this; }
 
 SGame1::~SGame1() {
     if (instanse == this) instanse = nullptr;
-    if (finishCall_) engine::run().clock().cancel(finishCall_);
 }
 
 double SGame1::barX(int count, int needed) { return 402.75 - (402.0 - 138.5) / needed * count; }
@@ -51,8 +44,9 @@ void SGame1::init() {
         tools->mouseEnabled = false;
         tools->mouseChildren = false;
     }
-    addEventListener(MouseEvent::MOUSE_DOWN, {this, kTap}, [this](Event& e) { onTap(e); });
-    addEventListener(MouseEvent::MOUSE_MOVE, {this, kMove}, [this](Event& e) { onMove(e); });
+    pointer_.clear();
+    pointer_ += listen(MouseEvent::MOUSE_DOWN, [this](Event& e) { onTap(e); });
+    pointer_ += listen(MouseEvent::MOUSE_MOVE, [this](Event& e) { onMove(e); });
 }
 
 void SGame1::onTap(Event& e) {
@@ -91,27 +85,20 @@ void SGame1::addCount() {
             bt->mouseEnabled = false;
         }
     }
-    auto hold = self();
     if (Game1::instanse) Game1::instanse->addCount();
     SoundPlayControl::playSoundMethod("games", "WorkDoneSound");
-    removeEventListener(MouseEvent::MOUSE_DOWN, {this, kTap});
-    removeEventListener(MouseEvent::MOUSE_MOVE, {this, kMove});
+    pointer_.clear();
     if (auto close = getChildByName("closeBt"))
-        close->addEventListener(MouseEvent::MOUSE_DOWN, {this, kClose}, [this](Event&) { dispose(); });
-    std::weak_ptr<const void> guard = std::static_pointer_cast<const void>(self());
-    finishCall_ = engine::run().clock().callLater(
-        500,
-        [this] {
-            finishCall_ = 0;
-            if (auto tools = clip("tools")) tools->visible = false;
-            if (auto good = clip("goodMc")) {
-                good->visible = true;
-                good->gotoAndPlay(1);
-            }
-            if (auto bar = clip("bar")) bar->visible = false;
-            stopTufts();
-        },
-        guard);
+        close_ = close->listen(MouseEvent::MOUSE_DOWN, [this](Event&) { dispose(); });
+    finish_ = engine::run().clock().after(500, [this] {
+        if (auto tools = clip("tools")) tools->visible = false;
+        if (auto good = clip("goodMc")) {
+            good->visible = true;
+            good->gotoAndPlay(1);
+        }
+        if (auto bar = clip("bar")) bar->visible = false;
+        stopTufts();
+    });
 }
 
 void SGame1::stopTufts() {
@@ -126,16 +113,10 @@ void SGame1::stopTufts() {
 }
 
 void SGame1::dispose() {
-    auto hold = self();
     disposed_ = true;
-    removeEventListener(MouseEvent::MOUSE_DOWN, {this, kTap});
-    removeEventListener(MouseEvent::MOUSE_MOVE, {this, kMove});
-    if (auto close = getChildByName("closeBt"))
-        close->removeEventListener(MouseEvent::MOUSE_DOWN, {this, kClose});
-    if (finishCall_) {
-        engine::run().clock().cancel(finishCall_);
-        finishCall_ = 0;
-    }
+    pointer_.clear();
+    close_.reset();
+    finish_.reset();
     stopTufts();
     removeFromParent();
 }

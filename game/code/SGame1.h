@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "engine/display/MovieClip.h"
 #include "engine/library/Library.h"
 
@@ -41,7 +42,8 @@ private:
     engine::MovieClipPtr clip(const std::string& name) const { return child<engine::MovieClip>(name); }
 
     bool disposed_ = false;
-    uint64_t finishCall_ = 0;
+    engine::Subscriptions pointer_;
+    engine::Subscription close_, finish_;
 };
 
 }  // namespace nimbleton

@@ -21,9 +21,8 @@ WinSkin::~WinSkin() {
 void WinSkin::construct() {
     addFrameScript(1, [this] {
         stop();
-        press::on(getChildByName("nextBt"), this, "nextBt", [this](engine::Event&) {
-            auto hold = self();
-            press::off(getChildByName("nextBt"), this, "nextBt");
+        nextBtPress_ = press::on(getChildByName("nextBt"), [this](engine::Event&) {
+            nextBtPress_.reset();
             ++main::levelId;
             if (main::instanse) main::instanse->addGameContent("DoorSkin");
             removeFromParent();

@@ -13,7 +13,7 @@ void DemoScene::construct() {
     auto next = getChildByName("frameBt");
     auto star = getChildByName("star");
     if (sound) {
-        sound->addEventListener(MouseEvent::CLICK, {this, "sound"}, [this, star](Event&) {
+        soundPress_ = sound->listen(MouseEvent::CLICK, [this, star](Event&) {
             run().sounds().play("DemoClick", 0);
             ++soundsPlayed;
             if (star) {
@@ -23,7 +23,7 @@ void DemoScene::construct() {
             }
         });
     }
-    if (next) next->addEventListener(MouseEvent::CLICK, {this, "next"}, [this](Event&) { gotoAndStop(2); });
+    if (next) nextPress_ = next->listen(MouseEvent::CLICK, [this](Event&) { gotoAndStop(2); });
 }
 
 void registerDemoClasses() { run().library().registerClass<DemoScene>("DemoScene"); }
