@@ -33,8 +33,7 @@ App::~App() {
 }
 
 Point App::toDesign(double px, double py) const {
-    double w = std::max(1, backend_->outputWidth()), h = std::max(1, backend_->outputHeight());
-    return {px * Stage::DESIGN_WIDTH / w, py * Stage::DESIGN_HEIGHT / h};
+    return design::fromWindow(px, py, backend_->outputWidth(), backend_->outputHeight());
 }
 
 void App::pointerDown(double x, double y) { stage_->pointerDown(x, y); }
@@ -97,7 +96,8 @@ void App::step() {
 
 void App::render() {
     SDL_Renderer* r = backend_->renderer();
-    SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255, backgroundColor & 255, 255);
+    SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255,
+                           backgroundColor & 255, 255);
     SDL_RenderClear(r);
     RenderContext ctx(r, *cache_);
     ctx.softwareTarget = backend_->softwareSurface();
