@@ -50,7 +50,9 @@ TEST(PromotionE2ETest, WithoutConsentToInterestBasedAdsTheAdvertisingIdIsInNoReq
     }
     for (const auto& q : sent) {
         for (const auto& [name, value] : q.pairs)
-            if (name == "udid" || name == "device_id") EXPECT_EQ(value, "null") << q.route;
+            if (name == "udid" || name == "device_id") {
+                EXPECT_EQ(value, "null") << q.route;
+            }
     }
     EXPECT_GE(h.server()->requests("index.php:sendData/moreappsImpression").size(), 1u);
 }
