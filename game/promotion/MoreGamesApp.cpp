@@ -10,6 +10,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/store/AppFolders.h"
 #include "engine/store/LengthPrefixedFile.h"
+#include "game/promotion/utils/Probe.h"
 #include "engine/time/Clock.h"
 #include "game/promotion/VelMora.h"
 
@@ -80,7 +81,7 @@ MoreGamesApp::~MoreGamesApp() = default;
 
 void MoreGamesApp::probe() {
     auto probeFile = AppFolders::file(AppFolders::Folder::Documents, std::string(DIRECTORY) + "/support.tss");
-    _externalWrite = probeFile && AppFolders::writeBytes(*probeFile, {});
+    _externalWrite = probeWritable(probeFile);
 }
 
 std::filesystem::path MoreGamesApp::folder() const {

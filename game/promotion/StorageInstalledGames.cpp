@@ -8,6 +8,7 @@
 #include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/LengthPrefixedFile.h"
+#include "game/promotion/utils/Probe.h"
 
 namespace nimbleton {
 
@@ -37,7 +38,7 @@ std::string StorageInstalledGames::istalledGames() const { return join(_istalled
 
 void StorageInstalledGames::probe() {
     auto file = engine::AppFolders::file(Folder::Documents, std::string(DIRECTORY) + "/support.tss");
-    _externalWrite = file && engine::AppFolders::writeBytes(*file, {});
+    _externalWrite = probeWritable(file);
 }
 
 void StorageInstalledGames::load() {
