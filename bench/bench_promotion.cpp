@@ -42,11 +42,16 @@ struct Device {
             const std::string key = std::to_string(campaign) + "_" + std::to_string(game);
             list += (i ? "," : "") + key;
             const fs::path dir = cache / std::to_string(campaign) / std::to_string(game);
-            nlohmann::json info = {{"campaign_id", campaign},     {"id_game", game},
-                                   {"title", "Game " + key},      {"icon_url", "http://127.0.0.1:9/i.png"},
-                                   {"icon_last_update", "2026-11-20"}, {"market_url", "market://details?id=x"},
-                                   {"featured", i == 0},          {"priority", 90 - i},
-                                   {"icon_loaded", true},         {"icon_bmp", nullptr}};
+            nlohmann::json info = {{"campaign_id", campaign},
+                                   {"id_game", game},
+                                   {"title", "Game " + key},
+                                   {"icon_url", "http://127.0.0.1:9/i.png"},
+                                   {"icon_last_update", "2026-11-20"},
+                                   {"market_url", "market://details?id=x"},
+                                   {"featured", i == 0},
+                                   {"priority", 90 - i},
+                                   {"icon_loaded", true},
+                                   {"icon_bmp", nullptr}};
             engine::LengthPrefixedFile::write(dir / "info.jsn", info.dump());
             fs::create_directories(dir);
             fs::copy_file(icons[std::size_t(i) % icons.size()], dir / "ico.ibm",

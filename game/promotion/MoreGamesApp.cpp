@@ -10,9 +10,9 @@
 #include "engine/net/HttpClient.h"
 #include "engine/store/AppFolders.h"
 #include "engine/store/LengthPrefixedFile.h"
-#include "game/promotion/utils/Probe.h"
 #include "engine/time/Clock.h"
 #include "game/promotion/VelMora.h"
+#include "game/promotion/utils/Probe.h"
 
 namespace nimbleton {
 
@@ -61,9 +61,9 @@ std::vector<std::string> split(const std::string& text, char sep) {
 }
 
 bool isDecimal(const std::string& s) {
-    return !s.empty() && s.size() <= 10 && std::all_of(s.begin(), s.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    }) && std::stoll(s) <= INT_MAX;
+    return !s.empty() && s.size() <= 10 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           std::stoll(s) <= INT_MAX;
 }
 }  // namespace
 
@@ -214,7 +214,8 @@ void MoreGamesApp::redraw() {
 
 void MoreGamesApp::queue(const std::shared_ptr<GameInfo>& g) {
     if (g->icon_loaded) return;
-    if (std::find(_iconLoaderNeedArr.begin(), _iconLoaderNeedArr.end(), g) != _iconLoaderNeedArr.end()) return;
+    if (std::find(_iconLoaderNeedArr.begin(), _iconLoaderNeedArr.end(), g) != _iconLoaderNeedArr.end())
+        return;
     _iconLoaderNeedArr.push_back(g);
     g->icon_load_timer = int((1 + _iconLoaderNeedArr.size()) * ICON_LOADER_DELAY * 0.5);
 }
@@ -298,7 +299,8 @@ void MoreGamesApp::downloaded(const std::shared_ptr<GameInfo>& g, const std::str
         return;
     }
     g->icon_loaded = true;
-    if (auto info = file(gameDir(*g) + "info.jsn")) engine::LengthPrefixedFile::write(*info, g->toJson().dump());
+    if (auto info = file(gameDir(*g) + "info.jsn"))
+        engine::LengthPrefixedFile::write(*info, g->toJson().dump());
     g->icon_bmp = pic;
     redraw();
     auto icon = file(gameDir(*g) + "ico.ibm");

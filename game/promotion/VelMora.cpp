@@ -64,7 +64,8 @@ struct Runtime {
 
 const char kRuntimeKey = 0;
 Runtime& rt() {
-    return *engine::run().slot<std::unique_ptr<Runtime>>(&kRuntimeKey, [] { return std::make_unique<Runtime>(); });
+    return *engine::run().slot<std::unique_ptr<Runtime>>(&kRuntimeKey,
+                                                         [] { return std::make_unique<Runtime>(); });
 }
 
 std::string flag(bool b) { return b ? "true" : "false"; }
@@ -157,8 +158,10 @@ void VelMora::subscribeAppEvents() {
     Runtime& r = rt();
     r.appEvents.clear();
     // Priority 100: ahead of the leave overlay and other listeners of the default priority.
-    r.appEvents += app->listen(engine::Event::DEACTIVATE, [](engine::Event&) { appDeactivatedNow = true; }, 100);
-    r.appEvents += app->listen(engine::Event::ACTIVATE, [](engine::Event&) { appDeactivatedNow = false; }, 100);
+    r.appEvents += app->listen(
+        engine::Event::DEACTIVATE, [](engine::Event&) { appDeactivatedNow = true; }, 100);
+    r.appEvents += app->listen(
+        engine::Event::ACTIVATE, [](engine::Event&) { appDeactivatedNow = false; }, 100);
     r.appEvents += app->stage().listen(
         engine::KeyboardEvent::KEY_DOWN,
         [](engine::Event& e) {
@@ -227,9 +230,9 @@ void VelMora::getAuth() {
 
     const InitData d = _initData;
     const std::string key = params.get().value("key", d.key);
-    std::string url = Path::url() + "getAuth" + "/index&key=" + Path::value(key) + "&install=" + flag(install) +
-                      "&udid=" + deviceIdText(id) + "&instantiate=" + flag(start) +
-                      "&installed_games=" + installedGamesText();
+    std::string url = Path::url() + "getAuth" + "/index&key=" + Path::value(key) +
+                      "&install=" + flag(install) + "&udid=" + deviceIdText(id) +
+                      "&instantiate=" + flag(start) + "&installed_games=" + installedGamesText();
     send(url, [](const std::string& text) { getAuthAnswer(text); });
 
     // The record comes after the first request, so that request of every run says "null".
@@ -292,7 +295,8 @@ void VelMora::loadListForMoreGamesApp() {
 }
 
 void VelMora::getMoreApps() {
-    std::string url = Path::url() + "campaign/viewMoreapps&key=" + Path::value(params.get().value("key", "")) +
+    std::string url = Path::url() +
+                      "campaign/viewMoreapps&key=" + Path::value(params.get().value("key", "")) +
                       "&installed_games=" + installedGamesText();
     send(url, [](const std::string& text) { getMoreAppsAnswer(text); });
 }
@@ -346,7 +350,8 @@ void VelMora::moreAppSendClick(const GameInfo& game) {
 }
 
 void VelMora::sendMoreAppsImpressions() {
-    send(Path::url() + "sendData/moreappsImpression" + "&id_campaigns=" + Path::value(moreGamesAppList.get()) +
+    send(Path::url() + "sendData/moreappsImpression" +
+             "&id_campaigns=" + Path::value(moreGamesAppList.get()) +
              "&master_id=" + std::to_string(master_id.get()) + "&device_id=" + deviceIdText(udid),
          nullptr);
 }
@@ -363,8 +368,8 @@ void VelMora::sendBannerImpressionsV1() {
                    std::to_string(readInt(games[std::size_t(i)], "game_id"));
         }
     }
-    send(Path::url() + "sendData/impression" + "&id_campaigns=" + ids + "&master_id=" +
-             std::to_string(master_id.get()) + "&device_id=" + deviceIdText(udid),
+    send(Path::url() + "sendData/impression" + "&id_campaigns=" + ids +
+             "&master_id=" + std::to_string(master_id.get()) + "&device_id=" + deviceIdText(udid),
          nullptr);
 }
 
@@ -378,7 +383,8 @@ std::string VelMora::sendBannerImpressionV2(int campaignId, int gameId) {
 
 void VelMora::sendBannerClick(const std::string& gameId, const std::optional<std::string>& thumbUdid,
                               int campaignId, int masterId) {
-    std::string device = Path::carriesPersonalData() && thumbUdid && !thumbUdid->empty() ? *thumbUdid : "null";
+    std::string device =
+        Path::carriesPersonalData() && thumbUdid && !thumbUdid->empty() ? *thumbUdid : "null";
     engine::HttpFormFields fields{{"id_game", gameId},
                                   {"device_id", device},
                                   {"creative_id", std::to_string(campaignId)},
@@ -425,7 +431,8 @@ void VelMora::send(const std::string& url, std::function<void(const std::string&
         [onAnswer = std::move(onAnswer)](const engine::HttpResponse& r) {
             if (onAnswer) onAnswer(r.body);
         },
-        [](const engine::HttpFailure& f) { log(f.reason); }, engine::HttpRequestOptions().ownedBy(rt().alive));
+        [](const engine::HttpFailure& f) { log(f.reason); },
+        engine::HttpRequestOptions().ownedBy(rt().alive));
 }
 
 void VelMora::resetForNewRun() {

@@ -18,7 +18,9 @@ const std::string kAdId = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b";
 
 bool atCover(GameHarness& h) { return h.player().find("gameLayer.KcSkin") != nullptr; }
 
-std::vector<refserver::RecordedRequest> promotion(GameHarness& h) { return h.server()->requests("index.php"); }
+std::vector<refserver::RecordedRequest> promotion(GameHarness& h) {
+    return h.server()->requests("index.php");
+}
 
 TEST(PromotionE2ETest, NothingGoesToThePromotionServerWhileTheConsentPopupsAreOpen) {
     HarnessOptions o;

@@ -15,14 +15,9 @@ namespace {
 
 using nlohmann::json;
 
-const char* const kRoutes[] = {"getAuth/index",
-                               "campaign/viewMoreapps",
-                               "campaign/view",
-                               "sendData/moreappsClick",
-                               "sendData/moreappsImpression",
-                               "sendData/impression",
-                               "sendData/click",
-                               "sendData/packageRemove"};
+const char* const kRoutes[] = {"getAuth/index",          "campaign/viewMoreapps",       "campaign/view",
+                               "sendData/moreappsClick", "sendData/moreappsImpression", "sendData/impression",
+                               "sendData/click",         "sendData/packageRemove"};
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,8 +58,9 @@ json offered(const json& cat, const std::string& key, const std::string& install
     for (const auto& g : cat.value("games", json::array())) {
         if (std::find(skip.begin(), skip.end(), g.value("key", "")) == skip.end()) out.push_back(g);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const json& a, const json& b) { return a.value("priority", 0) > b.value("priority", 0); });
+    std::stable_sort(out.begin(), out.end(), [](const json& a, const json& b) {
+        return a.value("priority", 0) > b.value("priority", 0);
+    });
     return out;
 }
 

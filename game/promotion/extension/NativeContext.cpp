@@ -40,7 +40,8 @@ std::string installId(const std::string& kind) {
     ids[kind] = id;
     if (!engine::AppFolders::writeText(*file, ids.dump())) throw std::runtime_error("the id cannot be kept");
     std::error_code ec;
-    std::filesystem::permissions(*file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+    std::filesystem::permissions(*file,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::replace, ec);
     return id;
 }
@@ -52,8 +53,12 @@ std::string kindOf(const std::vector<nlohmann::json>& args) {
 
 std::shared_ptr<NativeContext> NativeContext::create(const std::string& extensionId) {
     if (auto& f = engine::run().state<FactorySlot>().factory) return f(extensionId);
+#ifdef NIMBLETON_NO_NATIVE_EXTENSION
+    return nullptr;
+#else
     if (extensionId != "com.velmora.Plugin") return nullptr;
     return std::make_shared<DesktopNativeContext>();
+#endif
 }
 
 void NativeContext::installFactory(Factory factory) {
@@ -64,7 +69,8 @@ NativeContext::Factory NativeContext::absent() {
     return [](const std::string&) -> std::shared_ptr<NativeContext> { return nullptr; };
 }
 
-nlohmann::json DesktopNativeContext::call(const std::string& function, const std::vector<nlohmann::json>& args) {
+nlohmann::json DesktopNativeContext::call(const std::string& function,
+                                          const std::vector<nlohmann::json>& args) {
     if (function == "isSupported") return false;
     if (function == "version") return NATIVE_VERSION;
     if (function == "implementation") return IMPLEMENTATION;

@@ -19,7 +19,8 @@ protected:
         return engine::LengthPrefixedFile::read(cache() / ("list_" + kKey + ".jsn"));
     }
     bool iconsDone() {
-        return r().until([&] { return list().queuedIcons() == 0 && engine::run().http().pendingCount() == 0; });
+        return r().until(
+            [&] { return list().queuedIcons() == 0 && engine::run().http().pendingCount() == 0; });
     }
     static std::vector<std::string> keysOf(const std::string& text) {
         std::vector<std::string> out;
@@ -37,7 +38,8 @@ TEST_F(MoreGamesAppTest, TheListAndItsIconsComeBackFromDiskInTheNextRun) {
     ASSERT_EQ(keys.size(), 12u);
     EXPECT_EQ(keys[0], "40_101");
     EXPECT_EQ(keys[11], "42_112");
-    auto info = nlohmann::json::parse(engine::LengthPrefixedFile::read(cache() / "40/101/info.jsn").value_or("{}"));
+    auto info =
+        nlohmann::json::parse(engine::LengthPrefixedFile::read(cache() / "40/101/info.jsn").value_or("{}"));
     EXPECT_EQ(info["title"], "Puddle Jump");
     EXPECT_EQ(info["icon_loaded"], true);
     EXPECT_TRUE(info["icon_bmp"].is_null());
@@ -158,8 +160,8 @@ TEST(MoreGamesDates, IsNewVersionComparesPositionByPosition) {
         bool newer;
     };
     for (Case c : {Case{"2026-11-21", "2026-11-20", true}, Case{"2026-11-20", "2026-11-20", false},
-                   Case{"2026-11-19", "2026-11-20", false}, Case{"10", "9", false}, Case{"2026-12-01", "", true},
-                   Case{"", "2026", false}}) {
+                   Case{"2026-11-19", "2026-11-20", false}, Case{"10", "9", false},
+                   Case{"2026-12-01", "", true}, Case{"", "2026", false}}) {
         EXPECT_EQ(isNewVersion(c.next, c.old), c.newer) << c.next << " vs " << c.old;
     }
 }

@@ -1,6 +1,5 @@
 // The installed-games record: three places and the local record, shared by the maker's games.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -35,7 +34,9 @@ protected:
         static std::optional<std::string> file(const fs::path& folder) {
             return engine::LengthPrefixedFile::read(folder / "velmorainstalledList/installedGames.str");
         }
-        std::string stored() { return engine::run().store().read("velmorainstalledList").value("list", "<none>"); }
+        std::string stored() {
+            return engine::run().store().read("velmorainstalledList").value("list", "<none>");
+        }
     };
 
     enginetest::TempDir dir;
@@ -45,7 +46,8 @@ TEST_F(StorageInstalledGamesTest, TwoGamesOfTheMakerShareTheirList) {
     {
         Game first(dir / "first", dir.path());
         EXPECT_EQ(first.list(kFirst), kFirst);
-        for (const char* place : {"first", "documents", "home"}) EXPECT_EQ(Game::file(dir / place), kFirst) << place;
+        for (const char* place : {"first", "documents", "home"})
+            EXPECT_EQ(Game::file(dir / place), kFirst) << place;
         EXPECT_EQ(first.stored(), kFirst);
     }
     {
@@ -69,7 +71,8 @@ TEST_F(StorageInstalledGamesTest, LoadingDropsShortPiecesAndRepeatsAndReadsLastT
     Game game(dir / "app", dir.path());
     ASSERT_TRUE(engine::LengthPrefixedFile::write(dir / "documents/velmorainstalledList/installedGames.str",
                                                   "aaa,bb,ccc,,aaa,dddd"));
-    ASSERT_TRUE(engine::LengthPrefixedFile::write(dir / "home/velmorainstalledList/installedGames.str", "ccc,eee"));
+    ASSERT_TRUE(
+        engine::LengthPrefixedFile::write(dir / "home/velmorainstalledList/installedGames.str", "ccc,eee"));
     engine::run().store().write("velmorainstalledList", {{"list", "x,fff"}});
     EXPECT_EQ(game.list("ccc"), "dddd,aaa,ccc,eee,fff");
 }
@@ -91,7 +94,8 @@ TEST_F(StorageInstalledGamesTest, UnwritableSharedFoldersLeaveTheAppStorageAndTh
 TEST_F(StorageInstalledGamesTest, AFileThatIsNoLengthPrefixedTextAddsNothing) {
     Game game(dir / "app", dir.path());
     fs::create_directories(dir / "documents/velmorainstalledList");
-    std::ofstream(dir / "documents/velmorainstalledList/installedGames.str", std::ios::binary) << "\xff\x01zz";
+    std::ofstream(dir / "documents/velmorainstalledList/installedGames.str", std::ios::binary)
+        << "\xff\x01zz";
     EXPECT_EQ(game.list(kFirst), kFirst);
 }
 

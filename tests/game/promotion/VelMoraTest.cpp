@@ -7,6 +7,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/promotion/MoreGamesApp.h"
 #include "game/promotion/StorageInstalledGames.h"
+#include "game/promotion/extension/NativeContext.h"
 #include "game/promotion/utils/Data.h"
 #include "game/promotion/utils/Path.h"
 #include "tests/game/promotion/PromoTestSupport.h"
@@ -51,7 +52,8 @@ TEST_F(VelMoraTest, ConsentRefusedSendsNoDeviceIdInAnyRunAndMakesNoRecord) {
         // A network change 6 s later authenticates again.
         seconds(6.1);
         r().networkChange();
-        ASSERT_TRUE(r().until([&] { return sent("index.php:getAuth/index").size() == std::size_t(2 * run + 2); }));
+        ASSERT_TRUE(
+            r().until([&] { return sent("index.php:getAuth/index").size() == std::size_t(2 * run + 2); }));
         ASSERT_TRUE(r().quiet());
         VelMora::showMoreGamesApp(r().app->stagePtr().get());
         VelMora::moreAppSendClick(*VelMora::moreGamesApp()->getGameInfo(0));
@@ -66,12 +68,12 @@ TEST_F(VelMoraTest, ConsentRefusedSendsNoDeviceIdInAnyRunAndMakesNoRecord) {
     auto clicks = sent("index.php:sendData/moreappsClick");
     ASSERT_EQ(reports.size(), 2u);
     ASSERT_EQ(clicks.size(), 2u);
-    for (const auto& q : {reports[0], reports[1], clicks[0], clicks[1]}) EXPECT_EQ(pair(q, "device_id"), "null");
+    for (const auto& q : {reports[0], reports[1], clicks[0], clicks[1]})
+        EXPECT_EQ(pair(q, "device_id"), "null");
     EXPECT_EQ(VelMora::storageInstalledGames(), nullptr);
     EXPECT_FALSE(engine::AppFolders::exists(folders / "documents/velmorainstalledList/installedGames.str"));
     EXPECT_EQ(engine::run().store().read("velmorainstalledList"), nlohmann::json::object());
-    for (const auto& q : server->requests())
-        EXPECT_EQ(q.query.find(kAdId), std::string::npos) << q.query;
+    for (const auto& q : server->requests()) EXPECT_EQ(q.query.find(kAdId), std::string::npos) << q.query;
 }
 
 TEST_F(VelMoraTest, InstallFlagAndDeviceIdAcrossRuns) {
@@ -152,7 +154,8 @@ TEST_F(VelMoraTest, TheAuthAnswerSetsTheBannerAndTheList) {
         VelMora::initByEvent();
         VelMora::moreGamesApp()->show(nullptr);  // a list open from the cache
         int dismissed = 0;
-        auto sub = VelMora::DISPACHER().listen(VelMora::MOREAPPS_DISMISSED, [&](engine::Event&) { ++dismissed; });
+        auto sub =
+            VelMora::DISPACHER().listen(VelMora::MOREAPPS_DISMISSED, [&](engine::Event&) { ++dismissed; });
         ASSERT_TRUE(r().until([&] { return VelMora::getAuthLoaded == 1; }));
         EXPECT_EQ(VelMora::bannerAlign, c.align);
         EXPECT_EQ(VelMora::bannerVersion, c.version);
@@ -220,7 +223,8 @@ TEST_F(VelMoraTest, BackAndMenuKeysCloseAnOpenListAheadOfOtherListeners) {
         ++later;
         prevented = e.isDefaultPrevented();
     });
-    auto subDismissed = VelMora::DISPACHER().listen(VelMora::MOREAPPS_DISMISSED, [&](engine::Event&) { ++dismissed; });
+    auto subDismissed =
+        VelMora::DISPACHER().listen(VelMora::MOREAPPS_DISMISSED, [&](engine::Event&) { ++dismissed; });
 
     EXPECT_FALSE(stage.keyDown(engine::Keys::BACK));  // default prevented: the app does not exit
     EXPECT_EQ(later, 1);
@@ -254,8 +258,9 @@ TEST_F(VelMoraTest, RequestsAndReportsAreAddressedCharacterForCharacter) {
     VelMora::dataLoaded = VelMora::dataNextLoaded.get();
     VelMora::sendBannerImpressionsV1();
     EXPECT_EQ(VelMora::sendBannerImpressionV2(42, 103),
-              server->baseUrl() + "/index.php?r=sendData/impression&id_campaign=42&master_id=3101"
-                                  "&device_id=ab%26c%3Dd%20e&game_id=103");
+              server->baseUrl() +
+                  "/index.php?r=sendData/impression&id_campaign=42&master_id=3101"
+                  "&device_id=ab%26c%3Dd%20e&game_id=103");
     VelMora::sendBannerClick("103", std::string("ab&c"), 42, 3101);
     ASSERT_TRUE(r().quiet());
     const std::string udid = "ab%26c%3Dd%20e";
@@ -276,15 +281,17 @@ TEST_F(VelMoraTest, RequestsAndReportsAreAddressedCharacterForCharacter) {
     for (const auto& q : sent("index.php:sendData/impression")) impressions.push_back(q.query);
     EXPECT_THAT(impressions, ::testing::UnorderedElementsAre(
                                  "r=sendData/impression&id_campaigns=40_101,41_102,42_103&master_id=3101"
-                                 "&device_id=" + udid,
+                                 "&device_id=" +
+                                     udid,
                                  "r=sendData/impression&id_campaign=42&master_id=3101&device_id=" + udid +
                                      "&game_id=103"));
     auto click = sent("index.php:sendData/click");
     ASSERT_EQ(click.size(), 1u);
     EXPECT_EQ(click[0].method, "POST");
     EXPECT_EQ(click[0].query, "r=sendData/click");
-    EXPECT_EQ(click[0].form, (refserver::Pairs{{"id_game", "103"}, {"device_id", "ab&c"}, {"creative_id", "42"},
-                                               {"master_id", "3101"}}));
+    EXPECT_EQ(click[0].form,
+              (refserver::Pairs{
+                  {"id_game", "103"}, {"device_id", "ab&c"}, {"creative_id", "42"}, {"master_id", "3101"}}));
     EXPECT_EQ(r().browser->lastUrl(), "market://details?id=air.com.orbello.puddlejump");
 }
 
@@ -346,6 +353,58 @@ TEST_F(VelMoraTest, EveryFaultModeLeavesTheClientWorkingWithoutRetries) {
         ASSERT_TRUE(r().until([&] { return VelMora::getAuthLoaded == 1 && VelMora::moreGamesEnable; }));
         EXPECT_EQ(sent("index.php:getAuth/index").size(), 2u);
     }
+}
+
+}  // namespace
+}  // namespace nimbleton::promotest
+
+namespace nimbleton::promotest {
+namespace {
+
+TEST_F(VelMoraTest, WithoutABootGateTheDeviceBridgeGivesTheIdAndWithoutTheBridgeTheClientGoesOn) {
+    auto native = std::make_shared<extension::SimulatedNativeContext>();
+    extension::NativeContext::installFactory([native](const std::string&) { return native; });
+    r().values = {false, false, std::nullopt};
+    engine::LogCapture logs;
+    startClient();
+    EXPECT_TRUE(VelMora::bridgeAvailable());
+    // The bridge is made after the first auth request of the start, so that one has no id yet.
+    EXPECT_EQ(pair(sent("index.php:getAuth/index")[0], "udid"), "null");
+    seconds(6.1);
+    r().networkChange();
+    ASSERT_TRUE(r().until([&] { return sent("index.php:getAuth/index").size() == 2; }));
+    EXPECT_EQ(pair(sent("index.php:getAuth/index")[1], "udid"), "sim-device-0001:vendor");
+    EXPECT_EQ(pair(sent("index.php:getAuth/index")[1], "install"), "true");
+    EXPECT_TRUE(logs.contains("[VELMORA] unique id : sim-device-0001:vendor"));
+    ASSERT_TRUE(r().quiet());
+    EXPECT_FALSE(logs.contains("advertiser id : "));
+
+    startRun();
+    extension::NativeContext::installFactory(extension::NativeContext::absent());
+    r().values = {true, true, std::string(kAdId)};
+    logs.clear();
+    server->clearRecords();
+    startClient();
+    EXPECT_FALSE(VelMora::bridgeAvailable());
+    EXPECT_TRUE(logs.contains("The native extension context could not be created"));
+    EXPECT_FALSE(logs.contains("unique id : "));
+    EXPECT_EQ(pair(sent("index.php:getAuth/index")[0], "udid"), kAdId);
+}
+
+TEST_F(VelMoraTest, DeviceIdsReachTheDebugLogOnly) {
+    std::string normal, debug;
+    engine::setLogSink(
+        [&](const std::string& line, bool isDebug) { (isDebug ? debug : normal) += line + "\n"; });
+    r().values = {true, true, std::string(kAdId)};
+    startClient();
+    VelMora::showMoreGamesApp(nullptr);
+    VelMora::moreAppSendClick(*VelMora::moreGamesApp()->getGameInfo(0));
+    server->setFault("index.php", refserver::Fault::of(refserver::FaultKind::Fail500));
+    VelMora::sendMoreAppsImpressions();
+    ASSERT_TRUE(r().quiet());
+    engine::setLogSink(nullptr);
+    EXPECT_NE(debug.find(std::string("udid now : ") + kAdId), std::string::npos);
+    EXPECT_EQ(normal.find(kAdId), std::string::npos) << normal;
 }
 
 }  // namespace

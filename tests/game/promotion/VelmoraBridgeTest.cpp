@@ -1,7 +1,6 @@
 // The device bridge: its single instance, the native calls and their failures, status messages as
 // events, and the desktop stand-in's id.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -46,8 +45,9 @@ TEST_F(VelmoraBridgeTest, OneInstanceMadeOnlyThroughService) {
         Velmora outside;
         FAIL() << "made outside service";
     } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(),
-                     "The singleton has already been created. Use Velmora.service to access the functionality");
+        EXPECT_STREQ(
+            e.what(),
+            "The singleton has already been created. Use Velmora.service to access the functionality");
     }
     bridge.dispose();
     EXPECT_TRUE(native->disposed);
@@ -109,7 +109,8 @@ TEST_F(VelmoraBridgeTest, PackageNoticesAskTheNativeSideOncePerSubscriptionAndAr
     native->status("packagemanager:packageremoved", "[1, 2]");
     native->status("extension:error", "the store is gone");
     native->status("something:else", "{}");
-    EXPECT_EQ(heard, (std::vector<std::string>{"air.com.orbello.snailmail", "<none>", "error:the store is gone"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"air.com.orbello.snailmail", "<none>", "error:the store is gone"}));
 }
 
 TEST_F(VelmoraBridgeTest, TheDesktopStandInKeepsARandomIdPerInstallReadableByTheUserAlone) {

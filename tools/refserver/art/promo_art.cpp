@@ -39,13 +39,13 @@ std::string circle(double cx, double cy, double r, const std::string& fill, doub
            "' fill='" + fill + "' stroke='" + kLine + "' stroke-width='" + std::to_string(sw) + "'/>";
 }
 std::string ellipse(double cx, double cy, double rx, double ry, const std::string& fill, double sw = 6) {
-    return "<ellipse cx='" + std::to_string(cx) + "' cy='" + std::to_string(cy) + "' rx='" + std::to_string(rx) +
-           "' ry='" + std::to_string(ry) + "' fill='" + fill + "' stroke='" + kLine + "' stroke-width='" +
-           std::to_string(sw) + "'/>";
+    return "<ellipse cx='" + std::to_string(cx) + "' cy='" + std::to_string(cy) + "' rx='" +
+           std::to_string(rx) + "' ry='" + std::to_string(ry) + "' fill='" + fill + "' stroke='" + kLine +
+           "' stroke-width='" + std::to_string(sw) + "'/>";
 }
 std::string path(const std::string& d, const std::string& fill, double sw = 6) {
-    return "<path d='" + d + "' fill='" + fill + "' stroke='" + kLine + "' stroke-width='" + std::to_string(sw) +
-           "' stroke-linejoin='round' stroke-linecap='round'/>";
+    return "<path d='" + d + "' fill='" + fill + "' stroke='" + kLine + "' stroke-width='" +
+           std::to_string(sw) + "' stroke-linejoin='round' stroke-linecap='round'/>";
 }
 
 // Big friendly eyes, cheeks and a smile on a face centred at (96, 104).
@@ -81,7 +81,8 @@ std::string animal(const Icon& icon) {
         s += circle(54, 62, 20, c) + circle(138, 62, 20, c) + circle(96, 108, 58, c);
         s += ellipse(96, 128, 24, 18, "#F6D7A7", 4) + face(96);
     } else if (k == "cat") {
-        s += path("M46 86 L56 36 L88 64 Z", c) + path("M146 86 L136 36 L104 64 Z", c) + circle(96, 110, 56, c);
+        s +=
+            path("M46 86 L56 36 L88 64 Z", c) + path("M146 86 L136 36 L104 64 Z", c) + circle(96, 110, 56, c);
         s += face(100);
     } else if (k == "bunny") {
         s += ellipse(74, 52, 14, 40, c) + ellipse(118, 52, 14, 40, c);
@@ -103,7 +104,8 @@ std::string animal(const Icon& icon) {
         s += face(100);
     } else {  // snail
         s += path("M30 150 Q40 120 80 130 L160 130 Q176 150 160 160 L40 160 Q28 160 30 150 Z", "#FFD38A");
-        s += circle(110, 100, 42, c) + path("M110 100 m-14 0 a14 14 0 1 1 28 0 a24 24 0 1 1 -48 0", "none", 5);
+        s +=
+            circle(110, 100, 42, c) + path("M110 100 m-14 0 a14 14 0 1 1 28 0 a24 24 0 1 1 -48 0", "none", 5);
         s += circle(52, 112, 26, "#FFD38A") + circle(46, 108, 6, kLine, 0) + circle(60, 108, 6, kLine, 0);
         s += path("M44 122 Q52 130 62 122", "none", 4);
     }
@@ -122,8 +124,8 @@ std::string iconSvg(const Icon& icon) {
 // A sky with soft hills, clouds and a sun: the frame that the banner's thumbs sit on.
 std::string bannerSvg(int w, int h) {
     std::string W = std::to_string(w), H = std::to_string(h);
-    std::string s = "<svg xmlns='http://www.w3.org/2000/svg' width='" + W + "' height='" + H + "' viewBox='0 0 " +
-                    W + " " + H + "'>";
+    std::string s = "<svg xmlns='http://www.w3.org/2000/svg' width='" + W + "' height='" + H +
+                    "' viewBox='0 0 " + W + " " + H + "'>";
     s += "<defs><linearGradient id='sky' x1='0' y1='0' x2='0' y2='1'><stop offset='0' stop-color='#BFE8FF'/>"
          "<stop offset='1' stop-color='#8FD3F4'/></linearGradient></defs>";
     s += "<rect x='5' y='5' width='" + std::to_string(w - 10) + "' height='" + std::to_string(h - 10) +
@@ -136,13 +138,14 @@ std::string bannerSvg(int w, int h) {
         double cy = wide ? 60 + (i % 2) * 30 : 180 + i * 220;
         s += ellipse(cx, cy, 48, 20, "#FFFFFF", 4) + ellipse(cx + 24, cy - 12, 28, 18, "#FFFFFF", 4);
     }
-    s += path("M10 " + std::to_string(h - 60) + " Q" + std::to_string(w / 3) + " " + std::to_string(h - 120) + " " +
-                  std::to_string(w / 2) + " " + std::to_string(h - 60) + " T" + std::to_string(w - 10) + " " +
-                  std::to_string(h - 70) + " L" + std::to_string(w - 10) + " " + std::to_string(h - 30) +
-                  " Q" + std::to_string(w - 10) + " " + std::to_string(h - 10) + " " + std::to_string(w - 40) +
-                  " " + std::to_string(h - 10) + " L40 " + std::to_string(h - 10) + " Q10 " +
-                  std::to_string(h - 10) + " 10 " + std::to_string(h - 40) + " Z",
-              "#7BD389");
+    s +=
+        path("M10 " + std::to_string(h - 60) + " Q" + std::to_string(w / 3) + " " + std::to_string(h - 120) +
+                 " " + std::to_string(w / 2) + " " + std::to_string(h - 60) + " T" + std::to_string(w - 10) +
+                 " " + std::to_string(h - 70) + " L" + std::to_string(w - 10) + " " + std::to_string(h - 30) +
+                 " Q" + std::to_string(w - 10) + " " + std::to_string(h - 10) + " " + std::to_string(w - 40) +
+                 " " + std::to_string(h - 10) + " L40 " + std::to_string(h - 10) + " Q10 " +
+                 std::to_string(h - 10) + " 10 " + std::to_string(h - 40) + " Z",
+             "#7BD389");
     s += "</svg>";
     return s;
 }
