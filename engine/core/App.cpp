@@ -86,6 +86,7 @@ void App::stopOnSignals() {
 void App::step() {
     if (gStopSignal && !exited_) {
         log("[app] ending on signal " + std::to_string(int(gStopSignal)));
+        gStopSignal = 0;
         exitApp();
         return;
     }
