@@ -18,21 +18,21 @@ struct Dictionary : LocalizationDictionary {
 
 // Line numbers matter: line 7 is the line without "=".
 const std::string kFile =
-    "\xEF\xBB\xBFIDS_A=one\r\n"       // 1 the byte-order mark is not part of the key
-    "A=b\r\n"                         // 2 four characters with the CR: ignored
-    "B=cd\r\n"                        // 3 five: read
-    " IDS_S=space first\r\n"          // 4 ignored although it holds "="
+    "\xEF\xBB\xBFIDS_A=one\r\n"        // 1 the byte-order mark is not part of the key
+    "A=b\r\n"                          // 2 four characters with the CR: ignored
+    "B=cd\r\n"                         // 3 five: read
+    " IDS_S=space first\r\n"           // 4 ignored although it holds "="
     "// a comment = not an entry\r\n"  // 5
-    "IDS_T=two\\lines\r\n"            // 6 a backslash is a line break
+    "IDS_T=two\\lines\r\n"             // 6 a backslash is a line break
     "no equals sign on this line\r\n"  // 7 an error
-    "IDS_E=a=b  \r\n"                 // 8 further "=" and trailing spaces stay
-    "IDS_R=first\r\n"                 // 9
-    "IDS_R=second\r\n"                // 10 the later one wins
-    "IDS_Y=\r\n"                      // 11 empty: counts as absent
+    "IDS_E=a=b  \r\n"                  // 8 further "=" and trailing spaces stay
+    "IDS_R=first\r\n"                  // 9
+    "IDS_R=second\r\n"                 // 10 the later one wins
+    "IDS_Y=\r\n"                       // 11 empty: counts as absent
     "IDS_U=a\xFF"
-    "b\r\n"                           // 12 a byte that is not UTF-8
-    "IDS_F=lf\n"                      // 13 LF alone: the text loses its last character
-    "IDS_L=last";                     // 14 no line end: the same
+    "b\r\n"        // 12 a byte that is not UTF-8
+    "IDS_F=lf\n"   // 13 LF alone: the text loses its last character
+    "IDS_L=last";  // 14 no line end: the same
 
 const std::string kReserve =
     "\xEF\xBB\xBFIDS_Y=from reserve\r\nIDS_Z=only in reserve\r\n// end of document DO NOT REMOVE THAT LINE";
@@ -48,9 +48,9 @@ TEST(LocalizationDictionary, ParsesTheFormatLineByLine) {
         const char* text;
     };
     const Case cases[] = {
-        {"IDS_A", "one"},       {"B", "cd"},       {"IDS_T", "two\nlines"}, {"IDS_E", "a=b  "},
-        {"IDS_R", "second"},    {"IDS_Y", ""},     {"IDS_U", "a\uFFFDb"},   {"IDS_F", "l"},
-        {"IDS_L", "las"},
+        {"IDS_A", "one"},      {"B", "cd"},         {"IDS_T", "two\nlines"},
+        {"IDS_E", "a=b  "},    {"IDS_R", "second"}, {"IDS_Y", ""},
+        {"IDS_U", "a\uFFFDb"}, {"IDS_F", "l"},      {"IDS_L", "las"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

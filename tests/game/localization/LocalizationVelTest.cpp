@@ -30,7 +30,9 @@ protected:
         engine::run().store().remove("localization");
     }
     void deviceLanguage(const std::string& lang) { device_->lang = lang; }
-    void storeChoice(const nlohmann::json& loc) { engine::run().store().write("localization", {{"loc", loc}}); }
+    void storeChoice(const nlohmann::json& loc) {
+        engine::run().store().write("localization", {{"loc", loc}});
+    }
     std::string storedChoice() {
         auto r = engine::run().store().read("localization");
         return r.contains("loc") ? r["loc"].get<std::string>() : "";
@@ -64,21 +66,16 @@ TEST_F(LocalizationVelTest, StartLanguageFromStoredChoiceThenDeviceThenFirst) {
         const char* storedAfter;
     };
     const Case cases[] = {
-        {"en", {}, "en_uk", "EN"},          // the later of the two English entries
-        {"en-US", {}, "en_uk", "EN"},
-        {"ar", {}, "ar", "AR"},             // entry 19, never Spanish of Argentina
-        {"ar-EG", {}, "ar", "AR"},
-        {"pt", {}, "pt", "PT"},
-        {"pt-BR", {}, "pt", "PT"},          // the first two letters only
-        {"zh-CN", {}, "zh", "ZH"},
-        {"zh-TW", {}, "zh", "ZH"},
-        {"xx", {}, "en_us", "EN"},          // no entry: the first one
-        {"", {}, "en_us", "EN"},
-        {"de", "FR", "fr", "FR"},           // the stored code wins
-        {"de", "AR", "ar", "AR"},
-        {"de", "sv", "sv", "SV"},
-        {"de", "", "de", "DE"},             // an empty stored code counts as none
-        {"de", 5, "de", "DE"},              // so does one that is not a text
+        {"en", {}, "en_uk", "EN"},                             // the later of the two English entries
+        {"en-US", {}, "en_uk", "EN"}, {"ar", {}, "ar", "AR"},  // entry 19, never Spanish of Argentina
+        {"ar-EG", {}, "ar", "AR"},    {"pt", {}, "pt", "PT"},
+        {"pt-BR", {}, "pt", "PT"},  // the first two letters only
+        {"zh-CN", {}, "zh", "ZH"},    {"zh-TW", {}, "zh", "ZH"},
+        {"xx", {}, "en_us", "EN"},                               // no entry: the first one
+        {"", {}, "en_us", "EN"},      {"de", "FR", "fr", "FR"},  // the stored code wins
+        {"de", "AR", "ar", "AR"},     {"de", "sv", "sv", "SV"},
+        {"de", "", "de", "DE"},  // an empty stored code counts as none
+        {"de", 5, "de", "DE"},   // so does one that is not a text
         {"th", "KO", "ko", "KO"},
     };
     for (const Case& c : cases) {
@@ -304,7 +301,8 @@ TEST_F(LocalizationVelTest, HoverButtonAndRedrawSchedule) {
     EXPECT_TRUE(clip->buttonMode);
     EXPECT_FALSE(clip->mouseChildren);
     int over = 0;
-    auto count = clip->listen(engine::MouseEvent::MOUSE_OVER, [&](engine::Event&) { ++over; }, -1);
+    auto count = clip->listen(
+        engine::MouseEvent::MOUSE_OVER, [&](engine::Event&) { ++over; }, -1);
     engine::MouseEvent in(engine::MouseEvent::MOUSE_OVER, 0, 0);
     clip->dispatchEvent(in);
     EXPECT_EQ(clip->currentFrame(), 2);
