@@ -1,5 +1,6 @@
 // play SCRIPT [--out DIR] [--fresh]: runs the game headless from a script and writes its
 // screenshots. --fresh starts as on a new device (app folders in a new temporary folder).
+// play --lang-gallery [--out DIR]: one picture per language of the promotion labels (out/lang).
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,19 +11,22 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/Platform.h"
 #include "engine/store/AppFolders.h"
-#include "game/boot/BootUp.h"
 #include "game/Bootstrap.h"
+#include "game/boot/BootUp.h"
+#include "tools/play/LangGallery.h"
 #include "tools/play/Player.h"
 
 int main(int argc, char** argv) {
-    std::string script, out = "out/screens";
-    bool fresh = false;
+    std::string script, out;
+    bool fresh = false, gallery = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc)
             out = argv[++i];
         else if (a == "--fresh")
             fresh = true;
+        else if (a == "--lang-gallery")
+            gallery = fresh = true;  // the gallery leaves the person's records alone
         else
             script = a;
     }
@@ -31,8 +35,16 @@ int main(int argc, char** argv) {
         freshRoot = std::filesystem::temp_directory_path() / ("nimbleton-play-" + std::to_string(::getpid()));
         engine::AppFolders::overrideRoot(freshRoot);
     }
+    if (gallery) {
+        auto written = play::writeLanguageGallery(out.empty() ? "out/lang" : out);
+        for (auto& s : written) std::cout << s << "\n";
+        std::error_code ec;
+        std::filesystem::remove_all(freshRoot, ec);
+        return written.size() == 27 ? 0 : 1;
+    }
+    if (out.empty()) out = "out/screens";
     if (script.empty()) {
-        std::cerr << "usage: play SCRIPT [--out DIR]\n";
+        std::cerr << "usage: play SCRIPT [--out DIR] [--fresh] | play --lang-gallery [--out DIR]\n";
         return 2;
     }
     std::ifstream f(script);
