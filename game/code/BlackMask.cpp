@@ -1,5 +1,6 @@
 #include "game/code/BlackMask.h"
 
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Tween.h"
@@ -19,7 +20,7 @@ void BlackMask::doMask() {
     auto me = std::static_pointer_cast<BlackMask>(self());
     engine::Tween::to(me, 1000, {{"alpha", 0}});
     std::weak_ptr<BlackMask> weak = me;
-    engine::Clock::shared().callLater(
+    engine::run().clock().callLater(
         1000,
         [weak] {
             if (auto m = weak.lock()) m->removeFromParent();

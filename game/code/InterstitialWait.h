@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/App.h"
+#include "engine/core/Subscription.h"
 
 namespace nimbleton {
 
@@ -14,10 +15,8 @@ class AdMobController;
 
 class InterstitialWait {
 public:
-    // owner identifies the listeners; onEnd runs once, at the first answer.
-    InterstitialWait(const void* owner, std::function<void()> onEnd)
-        : owner_(owner), onEnd_(std::move(onEnd)) {}
-    ~InterstitialWait() { unsubscribe(); }
+    // onEnd runs once, at the first answer.
+    explicit InterstitialWait(std::function<void()> onEnd) : onEnd_(std::move(onEnd)) {}
     InterstitialWait(const InterstitialWait&) = delete;
     InterstitialWait& operator=(const InterstitialWait&) = delete;
 
@@ -28,10 +27,8 @@ public:
     bool waiting() const { return waiting_; }
 
 private:
-    const void* owner_;
     std::function<void()> onEnd_;
-    std::weak_ptr<AdMobController> ad_;
-    engine::App* app_ = nullptr;
+    engine::Subscriptions subs_;
     bool waiting_ = false;
     void end();
 };

@@ -8,9 +8,9 @@
 
 namespace nimbleton {
 
-KcSkin* KcSkin::instanse = nullptr;
+engine::RunValue<KcSkin*> KcSkin::instanse{nullptr};
 
-KcSkin::KcSkin() : wait_(this, [this] { leaveStep(); }) { instanse = this; }
+KcSkin::KcSkin() : wait_([this] { leaveStep(); }) { instanse = this; }
 
 KcSkin::~KcSkin() {
     if (instanse == this) instanse = nullptr;
@@ -19,7 +19,7 @@ KcSkin::~KcSkin() {
 void KcSkin::construct() {
     addFrameScript(1, [this] {
         stop();
-        press::on(getChildByName("playBt"), this, "playBt", [this](engine::Event&) { playPressed(); });
+        playPress_ = press::on(getChildByName("playBt"), [this](engine::Event&) { playPressed(); });
     });
 }
 
@@ -51,7 +51,6 @@ void KcSkin::leaveStep() {
     // A second answer (or a second press) must not open a second pet choice.
     if (left_) return;
     left_ = true;
-    auto hold = self();
     main* shell = main::instanse;
     if (shell && shell->adMob && shell->adMob->isSupported() &&
         shell->adMob->hasEventListener(AdMobController::SCREEN_DISMISSED)) {
@@ -59,7 +58,7 @@ void KcSkin::leaveStep() {
         wait_.unsubscribe();
         shell->activateSound(true);
     }
-    press::off(getChildByName("playBt"), this, "playBt");
+    playPress_.reset();
     removeFromParent();
     if (shell) shell->addGameContent("MRoleSkin");
 }

@@ -1,6 +1,7 @@
 #include "game/code/LdSkin.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/time/Clock.h"
 #include "game/ads/AdMobController.h"
 #include "game/code/ScreenPlace.h"
@@ -8,14 +9,10 @@
 
 namespace nimbleton {
 
-LdSkin* LdSkin::instanse = nullptr;
-int LdSkin::adCounter = 0;
+engine::RunValue<LdSkin*> LdSkin::instanse{nullptr};
+engine::RunValue<int> LdSkin::adCounter{0};
 
-namespace {
-const char* const kAddedKey = "LdSkin.added";
-}
-
-LdSkin::LdSkin() : wait_(this, [this] { leaveStep(); }) { instanse = this; }
+LdSkin::LdSkin() : wait_([this] { leaveStep(); }) { instanse = this; }
 
 LdSkin::~LdSkin() {
     if (instanse == this) instanse = nullptr;
@@ -50,7 +47,6 @@ void LdSkin::adStep() {
 void LdSkin::leaveStep() {
     if (left_) return;
     left_ = true;
-    auto hold = self();
     main* shell = main::instanse;
     if (shell && shell->adMob && shell->adMob->isSupported() &&
         shell->adMob->hasEventListener(AdMobController::SCREEN_DISMISSED)) {
@@ -64,16 +60,10 @@ void LdSkin::leaveStep() {
     // Without an interstitial this runs inside init(), before the shell adds the screen to its
     // layer; the hidden screen then takes itself out again instead of staying there for the run.
     if (inInit_) {
-        addEventListener(engine::Event::ADDED, {this, kAddedKey}, [this](engine::Event& e) {
+        added_ = listen(engine::Event::ADDED, [this](engine::Event& e) {
             if (e.target != this) return;
-            removeEventListener(engine::Event::ADDED, {this, kAddedKey});
-            std::weak_ptr<engine::DisplayObject> weak = self();
-            engine::Clock::shared().callLater(
-                0,
-                [weak] {
-                    if (auto me = weak.lock()) me->removeFromParent();
-                },
-                weak);
+            added_.reset();
+            leave_ = engine::run().clock().after(0, [this] { removeFromParent(); });
         });
     }
 }

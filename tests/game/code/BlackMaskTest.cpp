@@ -1,6 +1,7 @@
 // The transition mask: it takes the pointer while it is up, fades over a second, and a second
 // switch restarts the fade without moving the removal that the first one scheduled.
 #include "ShellTestApp.h"
+#include "engine/core/Run.h"
 #include "engine/display/Sprite.h"
 #include "engine/time/Clock.h"
 #include "game/code/BlackMask.h"
@@ -39,7 +40,7 @@ TEST_F(BlackMaskTest, TwoSwitchesFourTenthsApartRestartTheFadeAndRemoveAtTheFirs
         frames(1);
     }
     EXPECT_FALSE(mask->parent());
-    EXPECT_NEAR(engine::Clock::shared().nowMs(), 1000, 40);
+    EXPECT_NEAR(engine::run().clock().nowMs(), 1000, 40);
     EXPECT_GT(alphaWhenRemoved, 0.1);  // 1 - quadOut(0.6) = 0.16
 }
 
