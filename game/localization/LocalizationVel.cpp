@@ -185,6 +185,10 @@ void LocalizationVel::locText(const engine::TextFieldPtr& field, const std::stri
         toCase = entry->toCase;
         startSize = entry->startSize;
         toCenter = entry->toCenter;
+    } else {
+        // A first call without setY keeps its arguments too (with a centre of 0): a redo would
+        // otherwise ask for no key and show "!!!!!!" in the field.
+        *entry = {field, true, key, 0, std::clamp(maxLine, 1, kMaxLines), toCase, startSize, toCenter};
     }
     std::string text = getTxt(key);
     if (text.empty()) text = "!!!" + key + "!!!";
@@ -202,11 +206,13 @@ void LocalizationVel::writeInArea(const engine::TextFieldPtr& field, const std::
     const int w = static_cast<int>(f.width()), h = static_cast<int>(f.height());
     double centreY = f.y + f.height() / 2;
     Fitted* entry = findEntry(fitted_, &f);
+    bool first = false;
     if (!entry && !fromLoc) {
         Fitted fresh;
         fresh.field = field;
         fitted_.push_back(std::move(fresh));
         entry = &fitted_.back();
+        first = true;
     } else {
         setY = false;
     }
@@ -237,7 +243,9 @@ void LocalizationVel::writeInArea(const engine::TextFieldPtr& field, const std::
     const std::string fitted = f.text();
     const std::string code = current_ >= 0 ? languages_[static_cast<size_t>(current_)].short_ : "";
     put(f, fitted, sized(fmt, current + sizeAddition(code)));
-    if (setY && entry) {
+    // A first call without setY is saved as well: a redo (0 lines, size -1) would otherwise try 100
+    // sizes and leave the text at the smallest.
+    if ((setY || first) && entry) {
         *entry = {field, true, fitted, centreY, std::clamp(maxLine, 1, kMaxLines), rememberedStart, toCenter};
     }
     if (toCenter) f.y = -2 + centreY - (f.textHeight() * s / 2);

@@ -233,6 +233,11 @@ TEST_F(LocalizationVelTest, ALanguageChangeRedoesEveryField) {
     auto removed = field(250, 30, 15);
     m.writeInArea(removed, "LEFT ALONE", 1, 15);
     m.removeTextFieldFromRedrawList(removed);
+    // First calls without setY keep their parameters for the redo too.
+    auto noY = field(300, 60, 20);
+    m.locText(noY, LocVELMORA::IDS_TR_NEW, 1, false, LocalizationVel::CASE_UP, false);
+    auto areaNoY = field(300, 40, 20);
+    m.writeInArea(areaNoY, "PET PARADE", 1, 20, false, false);
     {
         auto gone = field(200, 40, 20);
         m.locText(gone, LocVELMORA::IDS_TR_NEW, 1);
@@ -252,6 +257,9 @@ TEST_F(LocalizationVelTest, ALanguageChangeRedoesEveryField) {
     EXPECT_DOUBLE_EQ(sizeOf(*title), 14);
     EXPECT_DOUBLE_EQ(sizeOf(*removed), 15);  // not redone: still the English fit
     EXPECT_TRUE(install->getTextFormat().bold.value_or(false));
+    EXPECT_EQ(noY->text(), "NOUVEAU");
+    EXPECT_EQ(areaNoY->text(), "PET PARADE");
+    EXPECT_DOUBLE_EQ(sizeOf(*areaNoY), 19);  // 20 fits; French takes 1 off
 }
 
 TEST_F(LocalizationVelTest, WidthFactorFollowsTheScaleRatio) {
