@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
