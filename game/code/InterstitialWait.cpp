@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/ads/AdMobController.h"
+#include "game/code/main.h"
 
 namespace nimbleton {
 
@@ -20,6 +21,21 @@ void InterstitialWait::start(const std::shared_ptr<AdMobController>& ad) {
         });
     }
     ad->showInterstitialAd(true);
+}
+
+void InterstitialWait::begin(main& shell) {
+    shell.activateSound(false);
+    shell.preloaderActive = true;
+    start(shell.adMob);
+}
+
+void InterstitialWait::finish(main* shell) {
+    if (!shell || !shell->adMob || !shell->adMob->isSupported() ||
+        !shell->adMob->hasEventListener(AdMobController::SCREEN_DISMISSED))
+        return;
+    shell->preloaderActive = false;
+    unsubscribe();
+    shell->activateSound(true);
 }
 
 void InterstitialWait::unsubscribe() { subs_.clear(); }

@@ -12,6 +12,7 @@
 namespace nimbleton {
 
 class AdMobController;
+class main;
 
 class InterstitialWait {
 public:
@@ -22,6 +23,11 @@ public:
 
     // Subscribes and asks the controller for an interstitial with its loading clip.
     void start(const std::shared_ptr<AdMobController>& ad);
+    // The shell's side of a wait, shared by the cover and the loading screen: the music stops, the
+    // shell holds back the resume panel, and the interstitial is asked for.
+    void begin(main& shell);
+    // After an answer: where the wait was heard, the shell lets go and the music comes back.
+    void finish(main* shell);
     // Drops both subscriptions (and the foreground watch).
     void unsubscribe();
     bool waiting() const { return waiting_; }

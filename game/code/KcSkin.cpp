@@ -39,9 +39,7 @@ void KcSkin::playPressed() {
     main* shell = main::instanse;
     if (left_ || wait_.waiting() || !shell) return;
     if (shell->adMob && shell->adMob->isSupported()) {
-        shell->activateSound(false);
-        shell->preloaderActive = true;
-        wait_.start(shell->adMob);
+        wait_.begin(*shell);
     } else {
         leaveStep();
     }
@@ -52,12 +50,7 @@ void KcSkin::leaveStep() {
     if (left_) return;
     left_ = true;
     main* shell = main::instanse;
-    if (shell && shell->adMob && shell->adMob->isSupported() &&
-        shell->adMob->hasEventListener(AdMobController::SCREEN_DISMISSED)) {
-        shell->preloaderActive = false;
-        wait_.unsubscribe();
-        shell->activateSound(true);
-    }
+    wait_.finish(shell);
     playPress_.reset();
     removeFromParent();
     if (shell) shell->addGameContent("MRoleSkin");

@@ -36,9 +36,7 @@ void LdSkin::adStep() {
     main* shell = main::instanse;
     if (shell && shell->adMob && shell->adMob->isSupported() && adCounter % AD_EVERY == 0) {
         engine::log("Admob start");
-        shell->activateSound(false);
-        shell->preloaderActive = true;
-        wait_.start(shell->adMob);
+        wait_.begin(*shell);
     } else {
         leaveStep();
     }
@@ -48,12 +46,7 @@ void LdSkin::leaveStep() {
     if (left_) return;
     left_ = true;
     main* shell = main::instanse;
-    if (shell && shell->adMob && shell->adMob->isSupported() &&
-        shell->adMob->hasEventListener(AdMobController::SCREEN_DISMISSED)) {
-        shell->activateSound(true);
-        wait_.unsubscribe();
-        shell->preloaderActive = false;
-    }
+    wait_.finish(shell);
     if (shell) shell->addGameContent("Game" + std::to_string(main::levelId));
     visible = false;
     removeFromParent();
