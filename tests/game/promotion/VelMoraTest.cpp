@@ -8,6 +8,7 @@
 #include "game/promotion/MoreGamesApp.h"
 #include "game/promotion/StorageInstalledGames.h"
 #include "game/promotion/extension/NativeContext.h"
+#include "game/promotion/extension/PackageManagerEvent.h"
 #include "game/promotion/utils/Data.h"
 #include "game/promotion/utils/Path.h"
 #include "tests/game/promotion/PromoTestSupport.h"
@@ -262,12 +263,16 @@ TEST_F(VelMoraTest, RequestsAndReportsAreAddressedCharacterForCharacter) {
                   "/index.php?r=sendData/impression&id_campaign=42&master_id=3101"
                   "&device_id=ab%26c%3Dd%20e&game_id=103");
     VelMora::sendBannerClick("103", std::string("ab&c"), 42, 3101);
+    VelMora::packageRemoveHandler(
+        extension::PackageManagerEvent(extension::PackageManagerEvent::PACKAGE_REMOVED, "air.com.orbello.x"));
     ASSERT_TRUE(r().quiet());
     const std::string udid = "ab%26c%3Dd%20e";
     auto query = [&](const std::string& route, std::size_t i = 0) {
         auto q = sent(route);
         return i < q.size() ? q[i].query : std::string("<none>");
     };
+    EXPECT_EQ(query("index.php:sendData/packageRemove"),
+              "r=sendData/packageRemove&package_id=air.com.orbello.x");
     EXPECT_EQ(query("index.php:getAuth/index"), "r=getAuth/index&key=" + kKey + "&install=true&udid=" + udid +
                                                     "&instantiate=true&installed_games=null");
     EXPECT_EQ(query("index.php:campaign/viewMoreapps"),
