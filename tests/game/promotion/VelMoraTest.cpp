@@ -111,7 +111,7 @@ TEST_F(VelMoraTest, InstallFlagAndDeviceIdAcrossRuns) {
 TEST_F(VelMoraTest, AuthGateLetsOneRequestOutEverySixSecondsAndIgnoresALateAnswer) {
     // The first answer comes late: the gate reopens at 6 s, a network change sends a second request,
     // whose quick answer is taken; the late one is then ignored.
-    server->setFault("index.php:getAuth/index", refserver::Fault::delay(600));
+    server->setFault("index.php:getAuth/index", refserver::Fault::delay(3000));
     VelMora::init(kKey);
     VelMora::initByEvent();
     ASSERT_TRUE(r().until([&] { return sent("index.php:getAuth/index").size() == 1; }));
@@ -127,7 +127,7 @@ TEST_F(VelMoraTest, AuthGateLetsOneRequestOutEverySixSecondsAndIgnoresALateAnswe
     ASSERT_TRUE(r().until([&] { return VelMora::getAuthLoaded == 1; }));
     EXPECT_EQ(VelMora::master_id, 777);
     server->setPromoPatch("index.php:getAuth/index", "");
-    ASSERT_TRUE(server->waitForAnswers("index.php:getAuth/index", 2, std::chrono::seconds(3)));
+    ASSERT_TRUE(server->waitForAnswers("index.php:getAuth/index", 2, std::chrono::seconds(8)));
     ASSERT_TRUE(r().quiet());
     EXPECT_EQ(VelMora::master_id, 777);  // the late answer (master_id 3101) was ignored
     EXPECT_EQ(sent("index.php:getAuth/index").size(), 2u);
