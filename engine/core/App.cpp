@@ -1,7 +1,9 @@
 #include "engine/core/App.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Tween.h"
 
@@ -86,6 +88,8 @@ void App::step() {
     }
     clock.runTicks();
     for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i]();
+    // The frame's saves reach the disk together: at most one write a frame.
+    Run::current().store().flushChanges();
     Tween::updateAll(clock.nowMs());
     clock.countFrame();
     render();
@@ -96,7 +100,8 @@ void App::step() {
 
 void App::render() {
     SDL_Renderer* r = backend_->renderer();
-    SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255, backgroundColor & 255, 255);
+    SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255,
+                           backgroundColor & 255, 255);
     SDL_RenderClear(r);
     RenderContext ctx(r, *cache_);
     ctx.softwareTarget = backend_->softwareSurface();
