@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -103,6 +104,21 @@ std::string dumpMember(const std::string& record, const std::string& name, const
     }
 }
 
+// A path as the path part of an SQLite URI.
+std::string uriPath(const std::string& path) {
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
 // A set-aside copy's name: <file>.corrupt-<YYYYmmdd-HHMMSS>[-n]; its sort key (time, n), or none.
 std::optional<std::pair<std::string, int>> setAsideKey(const std::string& name, const std::string& prefix) {
     if (name.rfind(prefix, 0) != 0) return std::nullopt;
@@ -147,11 +163,17 @@ void KeyValueStore::close() {
     readOnly_ = false;
 }
 
-bool KeyValueStore::openAt(const fs::path& file, bool readOnly, std::string& why, int& code) {
+bool KeyValueStore::openAt(const fs::path& file, Access access, std::string& why, int& code) {
     int flags =
-        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+        (access == Access::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+        SQLITE_OPEN_NOMUTEX;
     bool memory = file == ":memory:";
-    code = sqlite3_open_v2(file.c_str(), &db_, flags, memory ? nullptr : layer_.name());
+    std::string name = file.string();
+    if (access == Access::Snapshot) {
+        flags |= SQLITE_OPEN_URI;
+        name = "file:" + uriPath(name) + "?immutable=1";
+    }
+    code = sqlite3_open_v2(name.c_str(), &db_, flags, memory ? nullptr : layer_.name());
     auto fail = [&](const std::string& what) {
         why = what + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code));
         close();
@@ -227,14 +249,14 @@ bool KeyValueStore::ensureOpen() {
             log("[KeyValueStore] no data folder: records are kept in memory for this run");
             memoryOnly_ = true;
         }
-        return openAt(":memory:", false, why, code);
+        return openAt(":memory:", Access::ReadWrite, why, code);
     }
     if (!AppFolders::makeFolders(file_.parent_path())) {
         troubled("the folder of " + file_.string() + " cannot be made");
         return false;
     }
     preparePrivateFile(file_);
-    if (openAt(file_, false, why, code)) {
+    if (openAt(file_, Access::ReadWrite, why, code)) {
         if (readOnly_) troubled("the database " + file_.string() + " can only be read");
         return true;
     }
@@ -244,14 +266,19 @@ bool KeyValueStore::ensureOpen() {
     }
     // Not damage: what the file holds may still be read.
     std::string roWhy;
-    int roCode = SQLITE_OK;
-    if (openAt(file_, true, roWhy, roCode)) {
-        troubled("the database " + file_.string() + " can only be read (" + why + ")");
+    if (openAt(file_, Access::ReadOnly, roWhy, code)) {
+        troubled("the database " + file_.string() + " can only be read");
         return true;
     }
-    if (isDamage(roCode)) {
+    if (isDamage(code)) {
         setAsideAndStartClean(roWhy);
         return db_ != nullptr;
+    }
+    // A WAL file that cannot be made (a write-protected folder): a snapshot can still be read. Only then:
+    // a snapshot taken while another process writes could look damaged, so it never sets a file aside.
+    if ((code & 0xFF) == SQLITE_CANTOPEN && openAt(file_, Access::Snapshot, roWhy, code)) {
+        troubled("the database " + file_.string() + " can only be read");
+        return true;
     }
     troubled("cannot open " + file_.string() + ": " + why);
     return false;
@@ -260,9 +287,18 @@ bool KeyValueStore::ensureOpen() {
 void KeyValueStore::setAsideAndStartClean(const std::string& why) {
     close();
     std::error_code ec;
-    std::string base = file_.string() + ".corrupt-" + stamp();
-    std::string target = base;
-    for (int n = 1; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+    // Named after the newest copy of the same second, so names sort by age.
+    const std::string time = stamp();
+    const std::string prefix = file_.filename().string() + ".corrupt-";
+    int after = -1;
+    for (const auto& e : fs::directory_iterator(file_.parent_path(), ec)) {
+        auto key = setAsideKey(e.path().filename().string(), prefix);
+        if (key && key->first == time) after = std::max(after, key->second);
+    }
+    std::string base = file_.string() + ".corrupt-" + time;
+    int n = after + 1;
+    std::string target = n == 0 ? base : base + "-" + std::to_string(n);
+    while (fs::exists(target, ec)) target = base + "-" + std::to_string(++n);
     fs::rename(file_, target, ec);
     if (ec) {
         log("[KeyValueStore] the database " + file_.string() + " cannot be used (" + why +
@@ -270,7 +306,7 @@ void KeyValueStore::setAsideAndStartClean(const std::string& why) {
         memoryOnly_ = true;
         std::string memWhy;
         int code = SQLITE_OK;
-        if (!openAt(":memory:", false, memWhy, code))
+        if (!openAt(":memory:", Access::ReadWrite, memWhy, code))
             log("[KeyValueStore] no in-memory store either: " + memWhy);
         return;
     }
@@ -289,7 +325,8 @@ void KeyValueStore::setAsideAndStartClean(const std::string& why) {
     preparePrivateFile(file_);
     std::string freshWhy;
     int code = SQLITE_OK;
-    if (!openAt(file_, false, freshWhy, code)) log("[KeyValueStore] cannot make a new database: " + freshWhy);
+    if (!openAt(file_, Access::ReadWrite, freshWhy, code))
+        log("[KeyValueStore] cannot make a new database: " + freshWhy);
 }
 
 void KeyValueStore::pruneSetAside() {

@@ -85,7 +85,10 @@ private:
     using Rows = std::vector<std::pair<std::string, std::string>>;
 
     bool ensureOpen();
-    bool openAt(const std::filesystem::path& file, bool readOnly, std::string& why, int& code);
+    // Snapshot: read-only without locks or a WAL file (SQLite's immutable open), the last way to read a
+    // file in a write-protected folder.
+    enum class Access { ReadWrite, ReadOnly, Snapshot };
+    bool openAt(const std::filesystem::path& file, Access access, std::string& why, int& code);
     void close();
     void setAsideAndStartClean(const std::string& why);
     void pruneSetAside();
