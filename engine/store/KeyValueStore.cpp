@@ -41,20 +41,7 @@ bool isDamage(int code) {
 constexpr int kBusyWaitMs = 10;
 
 // Names and texts from the file go into log lines cut short and with control characters escaped.
-std::string shown(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text.substr(0, 80)) {
-        if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (text.size() > 80) out += "...";
-    return out;
-}
+std::string shown(const std::string& text) { return printableForLog(text, 80); }
 
 // The database file is made by us, readable by the user alone; SQLite gives its journal, WAL and
 // shared-memory files the same permissions. Files from before are tightened to the same.
