@@ -112,6 +112,8 @@ std::string Player::screenshot(const std::string& name) {
     return path;
 }
 
+void Player::addCommand(const std::string& name, Command fn) { commands_[name] = std::move(fn); }
+
 bool Player::runLine(const std::string& raw) {
     std::string line = raw.substr(0, raw.find('#'));
     std::istringstream in(line);
@@ -147,11 +149,16 @@ bool Player::runLine(const std::string& raw) {
         numArg(4, e);
         drag(a, b, c, d, int(e));
     } else if (cmd == "key" && args.size() == 1) {
-        if (args[0] == "back") key(engine::Keys::BACK);
-        else if (args[0] == "menu") key(engine::Keys::MENU);
-        else if (args[0] == "search") key(engine::Keys::SEARCH);
-        else if (numArg(0, a)) key(int(a));
-        else return fail("unknown key " + args[0]);
+        if (args[0] == "back")
+            key(engine::Keys::BACK);
+        else if (args[0] == "menu")
+            key(engine::Keys::MENU);
+        else if (args[0] == "search")
+            key(engine::Keys::SEARCH);
+        else if (numArg(0, a))
+            key(int(a));
+        else
+            return fail("unknown key " + args[0]);
     } else if (cmd == "background") {
         background();
     } else if (cmd == "foreground") {
@@ -160,6 +167,8 @@ bool Player::runLine(const std::string& raw) {
         return !screenshot(args[0]).empty();
     } else if (cmd == "expect" && args.size() == 1) {
         if (!find(args[0])) return fail("expected an object at " + args[0]);
+    } else if (auto it = commands_.find(cmd); it != commands_.end()) {
+        if (!it->second(args)) return fail("cannot do the line: " + raw);
     } else {
         return fail("cannot read the line: " + raw);
     }
