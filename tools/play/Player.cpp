@@ -149,16 +149,11 @@ bool Player::runLine(const std::string& raw) {
         numArg(4, e);
         drag(a, b, c, d, int(e));
     } else if (cmd == "key" && args.size() == 1) {
-        if (args[0] == "back")
-            key(engine::Keys::BACK);
-        else if (args[0] == "menu")
-            key(engine::Keys::MENU);
-        else if (args[0] == "search")
-            key(engine::Keys::SEARCH);
-        else if (numArg(0, a))
-            key(int(a));
-        else
-            return fail("unknown key " + args[0]);
+        if (args[0] == "back") key(engine::Keys::BACK);
+        else if (args[0] == "menu") key(engine::Keys::MENU);
+        else if (args[0] == "search") key(engine::Keys::SEARCH);
+        else if (numArg(0, a)) key(int(a));
+        else return fail("unknown key " + args[0]);
     } else if (cmd == "background") {
         background();
     } else if (cmd == "foreground") {

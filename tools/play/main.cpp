@@ -12,8 +12,8 @@
 #include "engine/device/TestPrinter.h"
 #include "engine/device/TestSaveDialog.h"
 #include "engine/store/AppFolders.h"
-#include "game/Bootstrap.h"
 #include "game/boot/BootUp.h"
+#include "game/Bootstrap.h"
 #include "tools/play/GameCommands.h"
 #include "tools/play/Player.h"
 
