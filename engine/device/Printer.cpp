@@ -310,11 +310,11 @@ Printer::Result CupsPrinter::printNow(const Options& o, const Picture& pic, cons
         SDL_Surface* s =
             SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pic.rgb.data()), pic.width,
                                                pic.height, 24, pic.width * 3, SDL_PIXELFORMAT_RGB24);
-        std::vector<std::uint8_t> jpeg = s ? JpegEncoder::encode(s, 90) : std::vector<std::uint8_t>{};
+        std::vector<std::uint8_t> jpeg = s ? JpegEncoder::encode(s, 90, &error) : std::vector<std::uint8_t>{};
         if (s) SDL_FreeSurface(s);
         sent = !jpeg.empty() && cupsWriteRequestData(j.http, reinterpret_cast<const char*>(jpeg.data()),
                                                      jpeg.size()) == HTTP_STATUS_CONTINUE;
-        if (!sent) error = "the picture could not be sent: " + lastCupsError();
+        if (!sent) error = "the picture could not be sent: " + (error.empty() ? lastCupsError() : error);
     }
     ipp_status_t fin = cupsFinishDestDocument(j.http, j.dest, j.info);
     if (!sent) return failed(error);

@@ -56,7 +56,13 @@ int streamClose(SDL_RWops* rw) {
 
 }  // namespace
 
-std::vector<std::uint8_t> JpegEncoder::encode(SDL_Surface* picture, int quality) {
+std::vector<std::uint8_t> JpegEncoder::encode(SDL_Surface* picture, int quality, std::string* error) {
+    auto log = [error](const std::string& line) {
+        if (error)
+            *error = line;
+        else
+            engine::log(line);
+    };
     std::vector<std::uint8_t> bytes;
     if (!picture || picture->w <= 0 || picture->h <= 0) {
         log("[jpeg] no picture to encode");

@@ -5,14 +5,16 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace engine {
 
 class JpegEncoder {
 public:
-    // The bytes of the file; empty (with a log line) when the picture cannot be encoded.
-    static std::vector<std::uint8_t> encode(SDL_Surface* picture, int quality);
+    // The bytes of the file; empty when the picture cannot be encoded, with a log line, or with the
+    // reason in *error when given (the only form to use off the frame loop's thread).
+    static std::vector<std::uint8_t> encode(SDL_Surface* picture, int quality, std::string* error = nullptr);
 };
 
 }  // namespace engine
