@@ -104,6 +104,11 @@ void BM_SavePicture(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(s.game->pictureJpeg());
 }
 
+void BM_DrawPicture(benchmark::State& state) {
+    Scene& s = scene();
+    for (auto _ : state) benchmark::DoNotOptimize(s.game->picture());
+}
+
 void BM_ShowFrame(benchmark::State& state) {
     Scene& s = scene();
     for (auto _ : state) s.app->step();
@@ -133,6 +138,7 @@ void BM_ShowFrameWithPrintWaiting(benchmark::State& state) {
 
 BENCHMARK(BM_FullScreenCopy)->MinTime(1.0);
 BENCHMARK(BM_SavePicture)->MinTime(1.0);
+BENCHMARK(BM_DrawPicture)->MinTime(0.5);
 BENCHMARK(BM_ShowFrame)->MinTime(0.5);
 BENCHMARK(BM_ShowFrameWithSaveDialogOpen)->MinTime(0.5);
 BENCHMARK(BM_ShowFrameWithPrintWaiting)->MinTime(0.5);

@@ -1,106 +1,125 @@
 #include "engine/media/JpegEncoder.h"
 
-#include <SDL_image.h>
+// libjpeg-turbo's API is C; its error exit is a longjmp, so the function that sets the jump point
+// below holds nothing with a destructor.
+#include <jpeglib.h>
 
-#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
 
-// An SDL stream that appends to a byte vector, so the encoder never touches a file.
-struct VectorStream {
-    std::vector<std::uint8_t>* out;
-    std::size_t pos = 0;
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
 };
 
-Sint64 streamSize(SDL_RWops* rw) {
-    auto* s = static_cast<VectorStream*>(rw->hidden.unknown.data1);
-    return Sint64(s->out->size());
+void onError(j_common_ptr c) {
+    auto* e = reinterpret_cast<ErrorManager*>(c->err);
+    (*c->err->format_message)(c, e->message);
+    std::longjmp(e->jump, 1);
 }
 
-Sint64 streamSeek(SDL_RWops* rw, Sint64 offset, int whence) {
-    auto* s = static_cast<VectorStream*>(rw->hidden.unknown.data1);
-    Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? Sint64(s->pos) : Sint64(s->out->size());
-    Sint64 p = base + offset;
-    if (p < 0) return -1;
-    s->pos = std::size_t(p);
-    return p;
+void onMessage(j_common_ptr, int) {}
+
+// Baseline JPEG of the rows; the file in a buffer from malloc (*out), or false with the message.
+bool compress(const std::uint8_t* pixels, int w, int h, int pitch, J_COLOR_SPACE space, int components,
+              int quality, unsigned char** out, unsigned long* size, char* message) {
+    jpeg_compress_struct c;
+    ErrorManager err;
+    c.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = onError;
+    err.pub.emit_message = onMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&c);
+        std::memcpy(message, err.message, sizeof err.message);
+        return false;
+    }
+    jpeg_create_compress(&c);
+    jpeg_mem_dest(&c, out, size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = components;
+    c.in_color_space = space;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels + std::size_t(c.next_scanline) * pitch);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    return true;
 }
 
-size_t streamRead(SDL_RWops* rw, void* ptr, size_t size, size_t n) {
-    auto* s = static_cast<VectorStream*>(rw->hidden.unknown.data1);
-    if (size == 0 || s->pos >= s->out->size()) return 0;
-    size_t count = std::min(n, (s->out->size() - s->pos) / size);
-    std::memcpy(ptr, s->out->data() + s->pos, count * size);
-    s->pos += count * size;
-    return count;
-}
-
-size_t streamWrite(SDL_RWops* rw, const void* ptr, size_t size, size_t n) {
-    auto* s = static_cast<VectorStream*>(rw->hidden.unknown.data1);
-    size_t bytes = size * n;
-    if (s->pos + bytes > s->out->size()) s->out->resize(s->pos + bytes);
-    std::memcpy(s->out->data() + s->pos, ptr, bytes);
-    s->pos += bytes;
-    return n;
-}
-
-int streamClose(SDL_RWops* rw) {
-    SDL_FreeRW(rw);
-    return 0;
+bool opaque(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                           y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> JpegEncoder::encode(SDL_Surface* picture, int quality, std::string* error) {
-    auto log = [error](const std::string& line) {
+    auto report = [error](const std::string& line) {
         if (error)
             *error = line;
         else
-            engine::log(line);
+            log(line);
     };
     std::vector<std::uint8_t> bytes;
     if (!picture || picture->w <= 0 || picture->h <= 0) {
-        log("[jpeg] no picture to encode");
+        report("[jpeg] no picture to encode");
         return bytes;
     }
-    // An opaque copy: transparent parts become white.
-    SDL_Surface* flat = SDL_CreateRGBSurfaceWithFormat(0, picture->w, picture->h, 24, SDL_PIXELFORMAT_RGB24);
-    if (!flat) {
-        log(std::string("[jpeg] cannot make the picture: ") + SDL_GetError());
+    quality = quality < 0 ? 0 : quality > 100 ? 100 : quality;
+    Uint32 format = picture->format->format;
+    SDL_Surface* flat = nullptr;
+    SDL_Surface* source = picture;
+    if (format == SDL_PIXELFORMAT_ARGB8888 && !opaque(picture)) {
+        // Transparent parts blend onto white, as the picture is seen on a white page.
+        flat = SDL_CreateRGBSurfaceWithFormat(0, picture->w, picture->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (flat) {
+            SDL_FillRect(flat, nullptr, 0xFFFFFFFF);
+            SDL_BlendMode mode;
+            SDL_GetSurfaceBlendMode(picture, &mode);
+            SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(picture, nullptr, flat, nullptr);
+            SDL_SetSurfaceBlendMode(picture, mode);
+        }
+        source = flat;
+    } else if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGB24) {
+        flat = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGB24, 0);
+        source = flat;
+    }
+    if (!source) {
+        report(std::string("[jpeg] cannot make the picture: ") + SDL_GetError());
         return bytes;
     }
-    SDL_FillRect(flat, nullptr, SDL_MapRGB(flat->format, 255, 255, 255));
-    SDL_BlendMode mode;
-    SDL_GetSurfaceBlendMode(picture, &mode);
-    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_BLEND);
-    SDL_BlitSurface(picture, nullptr, flat, nullptr);
-    SDL_SetSurfaceBlendMode(picture, mode);
-
-    VectorStream stream{&bytes};
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) {
-        SDL_FreeSurface(flat);
-        log(std::string("[jpeg] cannot make a stream: ") + SDL_GetError());
-        return bytes;
-    }
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->size = streamSize;
-    rw->seek = streamSeek;
-    rw->read = streamRead;
-    rw->write = streamWrite;
-    rw->close = streamClose;
-    rw->hidden.unknown.data1 = &stream;
-    int rc = IMG_SaveJPG_RW(flat, rw, 1, std::clamp(quality, 0, 100));
-    SDL_FreeSurface(flat);
-    if (rc != 0) {
-        log(std::string("[jpeg] encoding failed: ") + IMG_GetError());
-        bytes.clear();
-    }
+    // ARGB8888 lies in memory as B, G, R, A on the little-endian machines the game runs on.
+    bool fourBytes = source->format->format == SDL_PIXELFORMAT_ARGB8888;
+    bool locked = SDL_MUSTLOCK(source) && SDL_LockSurface(source) == 0;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    char message[JMSG_LENGTH_MAX] = {0};
+    bool ok = compress(static_cast<const std::uint8_t*>(source->pixels), source->w, source->h, source->pitch,
+                       fourBytes ? JCS_EXT_BGRX : JCS_RGB, fourBytes ? 4 : 3, quality, &out, &size, message);
+    if (locked) SDL_UnlockSurface(source);
+    if (flat) SDL_FreeSurface(flat);
+    if (ok && out) bytes.assign(out, out + size);
+    std::free(out);
+    if (!ok) report(std::string("[jpeg] encoding failed: ") + message);
     return bytes;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Pictures to JPEG file bytes: a baseline JPEG with a quality from 0 to 100, encoded by SDL_image
-// (libjpeg underneath). The alpha channel is dropped: what is not opaque blends onto white first,
-// as a saved picture is seen on a white page.
+// Pictures to JPEG file bytes: a baseline JPEG with a quality from 0 to 100, encoded by libjpeg-turbo
+// straight from the picture's rows. The alpha channel is dropped: what is not opaque blends onto
+// white first, as a saved picture is seen on a white page.
 #include <SDL.h>
 
 #include <cstdint>
