@@ -24,6 +24,7 @@
 #include "game/boot/BootUp.h"
 #include "game/Bootstrap.h"
 #include "game/settings/Settings.h"
+#include "tools/play/GameCommands.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
 
@@ -92,6 +93,7 @@ public:
         app_ = nimbleton::makeGameApp(std::move(backend));
         std::string shots = o.screenshotDir.empty() ? std::string(NIMBLETON_GEN_DIR) + "/../e2e-screens" : o.screenshotDir;
         player_ = std::make_unique<play::Player>(*app_, *backend_, shots);
+        play::addGameCommands(*player_);
     }
 
     ~GameHarness() {

@@ -15,7 +15,6 @@
 #include "game/code/Game4.h"
 #include "game/code/LdSkin.h"
 #include "tests/e2e/ShellTestSupport.h"
-#include "tools/play/GameCommands.h"
 
 namespace e2e {
 namespace {
@@ -39,7 +38,6 @@ protected:
         HarnessOptions o;
         o.screenshotDir = kOut.string();
         h = std::make_unique<GameHarness>(o);
-        play::addGameCommands(h->player());
         dialog = std::make_shared<engine::TestSaveDialog>();
         engine::SaveDialog::install(dialog);
         printer = std::make_shared<engine::TestPrinter>();

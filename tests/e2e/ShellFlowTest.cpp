@@ -7,11 +7,11 @@
 #include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
 #include "game/boot/BootUp.h"
-#include "game/leave/LeaveUi.h"
 #include "game/code/DoorSkin.h"
 #include "game/code/LdSkin.h"
 #include "game/code/MRoleSkin.h"
 #include "game/code/SoundPlayControl.h"
+#include "game/leave/LeaveUi.h"
 #include "game/promotion/VelMora.h"
 #include "tests/e2e/ShellTestSupport.h"
 
@@ -54,6 +54,28 @@ TEST_F(ShellFlowTest, AFreshStartReachesTheCoverAboutFiveSecondsAfterConsent) {
     ASSERT_TRUE(h->sound().isPlaying("BGM"));
     EXPECT_EQ(h->sound().lastPlay("BGM")->loops, 1000);
     EXPECT_EQ(main::levelId, 1);
+}
+
+TEST_F(ShellFlowTest, TheStartUpScriptRunAgainMakesNothingTwice) {
+    startGame();
+    h->player().frames(2);
+    ASSERT_TRUE(main::instanse);
+    auto* ad = shell().adMob.get();
+    auto* leave = shell().leaveui.get();
+    ASSERT_TRUE(ad);
+    ASSERT_TRUE(leave);
+    shell().gotoAndStop(1);  // frame 1 shown again: the start-up script runs again
+    h->player().frames(1);
+    EXPECT_EQ(shell().adMob.get(), ad);
+    EXPECT_EQ(shell().leaveui.get(), leave);
+    // Each promotion event reaches the shell once.
+    engine::LogCapture logs;
+    nimbleton::VelMora::DISPACHER().dispatchEvent("moreAppsClicked");
+    const std::string line = " +[EVENT]:moreAppsClicked";
+    std::size_t first = logs.text().find(line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(logs.text().find(line, first + 1), std::string::npos);
+    EXPECT_TRUE(shell().VelMoraOutClick);
 }
 
 TEST_F(ShellFlowTest, TheCoverWaitsForTheTimerTheBackgroundAndTheResumePanel) {

@@ -177,11 +177,18 @@ bool Player::run(const std::string& script) {
     int n = 0;
     for (std::string line; std::getline(in, line);) {
         ++n;
+        if (!app_.running()) {
+            // Blank lines and comments may follow the end; a command may not.
+            auto first = line.find_first_not_of(" \t\r");
+            if (first == std::string::npos || line[first] == '#') continue;
+            fail("line " + std::to_string(n) + " comes after the app has exited: " + line);
+            ok = false;
+            break;
+        }
         if (!runLine(line)) {
             ok = false;
             engine::log("[play] line " + std::to_string(n) + " failed");
         }
-        if (!app_.running()) break;
     }
     return ok;
 }
