@@ -53,6 +53,8 @@ Game4::Game4() { instanse = this; }
 
 Game4::~Game4() {
     if (instanse.get() == this) instanse = nullptr;
+    // Never left behind on the stage.
+    if (tools_ && tools_->parent() != this) tools_->removeFromParent();
 }
 
 MovieClipPtr Game4::pets() const {
@@ -88,6 +90,10 @@ void Game4::init() {
     y = 0;
     tools_ = child<MovieClip>("tools");
     subs_ += listen(Event::ADDED_TO_STAGE, [this](Event&) { onAdded(); });
+    // A screen taken off the stage by other means than dispose() takes its palette along.
+    subs_ += listen(Event::REMOVED_FROM_STAGE, [this](Event&) {
+        if (tools_ && tools_->parent() != this) addChild(tools_);
+    });
     if (stage()) onAdded();
 
     hideTools();

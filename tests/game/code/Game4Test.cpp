@@ -155,6 +155,12 @@ TEST_F(Game4Test, OpensWithThePetUndressedAndThePaletteHiddenAboveEverything) {
     EXPECT_EQ(game->wjRest.y, game->wj()->y);
 }
 
+TEST_F(Game4Test, ThePaletteLeavesTheStageWithTheScreen) {
+    game->removeFromParent();
+    EXPECT_EQ(game->tools()->parent(), game.get());
+    EXPECT_FALSE(game->tools()->stage());
+}
+
 TEST_F(Game4Test, PressedItemSinksUntilReleasedAnywhereAndDressesThePet) {
     tap(tab(2));
     auto hat = item("ts2");
