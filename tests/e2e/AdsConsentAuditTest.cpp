@@ -40,7 +40,8 @@ TEST_F(AdsConsentAuditTest, NothingBeforeTheGateSettlesThenEveryRequestFollowsIt
     SimulatedAds ads;
     ads.sdk->config.bannerHeightPx = 100;
     firstStart();
-    ASSERT_TRUE(h->runUntil([] { return nimbleton::main::instanse && nimbleton::main::instanse->adMob; }, 60));
+    ASSERT_TRUE(
+        h->runUntil([] { return nimbleton::main::instanse && nimbleton::main::instanse->adMob; }, 60));
     auto ad = shell().adMob;
     ASSERT_TRUE(ad->isSupported());
     // Every kind of ask while the popups wait.
@@ -92,7 +93,8 @@ TEST_F(AdsConsentAuditTest, ADeviceThatLimitsAdTrackingGetsNoInterestBasedAds) {
     engine::AdvertisingIdService::install(adId);
     SimulatedAds ads;
     firstStart();
-    ASSERT_TRUE(h->runUntil([] { return nimbleton::main::instanse && nimbleton::main::instanse->adMob; }, 60));
+    ASSERT_TRUE(
+        h->runUntil([] { return nimbleton::main::instanse && nimbleton::main::instanse->adMob; }, 60));
     frames(60);
     EXPECT_TRUE(ads.sdk->requests.empty());
     engine::LogCapture logs;

@@ -23,7 +23,9 @@ protected:
         tapAfterMask("gameLayer.DoorSkin.ms.d" + std::to_string(level));
         frames(16);
     }
-    engine::DisplayObjectPtr onStage(const std::string& name) { return h->app().stage().getChildByName(name); }
+    engine::DisplayObjectPtr onStage(const std::string& name) {
+        return h->app().stage().getChildByName(name);
+    }
     std::shared_ptr<SimulatedAds> ads;
 };
 

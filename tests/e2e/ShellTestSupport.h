@@ -15,9 +15,9 @@
 #include "game/ads/AdMobController.h"
 #include "game/ads/SimulatedAdsSdk.h"
 #include "game/ads/UnsupportedAdsSdk.h"
-#include "game/rating/RatingSdk.h"
 #include "game/code/ScreenRegistry.h"
 #include "game/code/main.h"
+#include "game/rating/RatingSdk.h"
 #include "tests/e2e/GameHarness.h"
 
 namespace e2e {

@@ -1,14 +1,13 @@
 // The ad controller on the simulated network in virtual time: the request rules, the unit ids, the
 // interstitial limit, the 7-second rule, the loading clip and its fades, timed waits, rewarded
 // videos and the banner with its strips.
-#include "game/ads/AdMobController.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/device/TestDeviceInfo.h"
 #include "engine/display/Sprite.h"
+#include "game/ads/AdMobController.h"
 #include "game/ads/SimulatedAdsSdk.h"
 #include "game/boot/BootUp.h"
 #include "game/privacy/PrivacyPolicy.h"
@@ -17,9 +16,9 @@
 namespace nimbleton::testing {
 namespace {
 
-const char* const kAllEvents[] = {"DESTROY_BANNER",   "FAILED_LOAD",     "SCREEN_DISMISSED", "LEAVE_APPLICATION",
-                                  "TIMER_ENDED",      "SCREEN_PRESENTED", "REWARDED_OPENED",  "REWARDED_STARTED",
-                                  "REWARDED_REWARDED", "REWARDED_CLOSED"};
+const char* const kAllEvents[] = {
+    "DESTROY_BANNER",   "FAILED_LOAD",     "SCREEN_DISMISSED", "LEAVE_APPLICATION", "TIMER_ENDED",
+    "SCREEN_PRESENTED", "REWARDED_OPENED", "REWARDED_STARTED", "REWARDED_REWARDED", "REWARDED_CLOSED"};
 
 class AdMobControllerTest : public ShellTestApp {
 protected:
@@ -43,10 +42,11 @@ protected:
     // A controller as the shell makes it (interstitials only), or with all three kinds.
     void make(bool allKinds = false) {
         if (allKinds)
-            ad = std::make_shared<AdMobController>(app->stagePtr(), "ban/1", "int/1", "", "", 1280, 768, false, false,
-                                                   true, "", "rew/1");
+            ad = std::make_shared<AdMobController>(app->stagePtr(), "ban/1", "int/1", "", "", 1280, 768,
+                                                   false, false, true, "", "rew/1");
         else
-            ad = std::make_shared<AdMobController>(app->stagePtr(), "", "int/1", "", "", 1280, 768, false, false);
+            ad = std::make_shared<AdMobController>(app->stagePtr(), "", "int/1", "", "", 1280, 768, false,
+                                                   false);
         for (const char* e : kAllEvents)
             subs += ad->listen(e, [this, e](engine::Event&) { events.push_back(e); });
     }
@@ -117,16 +117,16 @@ TEST_F(AdMobControllerTest, UnitIdsByPlatformAndTestMode) {
     const Case cases[] = {
         {"Android Linux", false, "a/ban", "a/int", "a/rew"},
         {"iOS 17", false, "i/ban", "i/int", "i/rew"},
-        {"Android Linux", true, "ca-app-pub-3940256099942544/6300978111", "ca-app-pub-3940256099942544/1033173712",
-         "ca-app-pub-3940256099942544/5224354917"},
+        {"Android Linux", true, "ca-app-pub-3940256099942544/6300978111",
+         "ca-app-pub-3940256099942544/1033173712", "ca-app-pub-3940256099942544/5224354917"},
         {"iOS 17", true, "ca-app-pub-3940256099942544/2934735716", "ca-app-pub-3940256099942544/4411468910",
          "ca-app-pub-3940256099942544/1712485313"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.maker) + (c.test ? " test" : ""));
         device->maker = c.maker;
-        AdMobController a(app->stagePtr(), "a/ban", "a/int", "i/ban", "i/int", 1280, 768, false, c.test, true, "",
-                          "a/rew", "i/rew");
+        AdMobController a(app->stagePtr(), "a/ban", "a/int", "i/ban", "i/int", 1280, 768, false, c.test, true,
+                          "", "a/rew", "i/rew");
         EXPECT_EQ(a.bannerUnitId(), c.banner);
         EXPECT_EQ(a.interstitialUnitId(), c.interstitial);
         EXPECT_EQ(a.rewardedUnitId(), c.rewarded);
@@ -323,8 +323,9 @@ TEST_F(AdMobControllerTest, DelayedBannerRemovalAt999And1000Ms) {
     engine::LogCapture logs;
     ad->timerHandlerEndDestroyBannerStart(999);
     EXPECT_EQ(take(), (Events{"DESTROY_BANNER"}));
-    EXPECT_TRUE(logs.contains("[AdMob] failed starting timerHandlerEndDestroyBannerStart function because the "
-                              "delay is below 1 second"));
+    EXPECT_TRUE(
+        logs.contains("[AdMob] failed starting timerHandlerEndDestroyBannerStart function because the "
+                      "delay is below 1 second"));
     ad->timerHandlerEndDestroyBannerStart(1000);
     EXPECT_TRUE(logs.contains("[AdMob] start, timerHandlerEndDestroyBannerStart function"));
     afterMs(960);

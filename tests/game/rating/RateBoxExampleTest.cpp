@@ -1,8 +1,6 @@
 // The rating prompt on the simulated rating SDK: what it hands the SDK, the counters that carry
 // over from run to run, the rate dialog and its three answers, and the texts of a game-title
 // dictionary.
-#include "game/rating/RateBoxExample.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
@@ -10,6 +8,7 @@
 #include "engine/device/TestBrowser.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/text/TextField.h"
+#include "game/rating/RateBoxExample.h"
 #include "game/rating/SimulatedRatingSdk.h"
 #include "tests/game/code/ShellTestApp.h"
 
@@ -62,7 +61,7 @@ TEST_F(RateBoxExampleTest, TheSecondRunsCoverShowsTheDialogAndTheCountersCarryOv
         EXPECT_EQ(RateBoxExample::ins, &rate);
         EXPECT_FALSE(sdk->autoPrompt());
         EXPECT_EQ(sdk->applicationId(), NIMBLETON_APP_ID);  // no store id on Android: the package name
-        EXPECT_FALSE(coverVisit(rate));  // one launch so far
+        EXPECT_FALSE(coverVisit(rate));                     // one launch so far
         EXPECT_FALSE(coverVisit(rate));
         EXPECT_TRUE(logs.contains("[RateBox] incremented event count."));
         EXPECT_EQ(sdk->launches(), 1);
@@ -104,8 +103,8 @@ TEST_F(RateBoxExampleTest, TheThreeAnswers) {
         engine::run().store().remove(SimulatedRatingSdk::RECORD);
         browser->clear();
         auto sdk = newRun();
-        RateBoxExample rate("", "RATE US", "Rate and/or Comment this game if you like it!", "Rate Now", "Not Now",
-                            "Don't ask again", 1, 0);
+        RateBoxExample rate("", "RATE US", "Rate and/or Comment this game if you like it!", "Rate Now",
+                            "Not Now", "Don't ask again", 1, 0);
         ASSERT_TRUE(rate.areRatingConditionsMet());
         rate.showRatingDialog();
         engine::LogCapture logs;
@@ -118,8 +117,8 @@ TEST_F(RateBoxExampleTest, TheThreeAnswers) {
         // The next day, after a new launch and an event.
         ++day;
         auto next = newRun();
-        RateBoxExample again("", "RATE US", "Rate and/or Comment this game if you like it!", "Rate Now", "Not Now",
-                             "Don't ask again", 1, 0);
+        RateBoxExample again("", "RATE US", "Rate and/or Comment this game if you like it!", "Rate Now",
+                             "Not Now", "Don't ask again", 1, 0);
         again.incrementEventCounter();
         EXPECT_EQ(again.areRatingConditionsMet(), c.againNextDay);
     }
@@ -171,8 +170,8 @@ TEST_F(RateBoxExampleTest, InAppReviewWhereTheStoreHasOneAndResetStartsOver) {
 
 TEST_F(RateBoxExampleTest, GameTitleTextsFallBackToTheArgumentsWithACapital) {
     newRun();
-    RateBoxExample::gameTitleTexts = RateBoxExample::GameTitleTexts(
-        [](const std::string& key) -> std::optional<std::string> {
+    RateBoxExample::gameTitleTexts =
+        RateBoxExample::GameTitleTexts([](const std::string& key) -> std::optional<std::string> {
             if (key == RateBoxExample::IDS_TR_RATE_US) return "";
             if (key == RateBoxExample::IDS_TR_RATE_AND_COMMENT) return "tell us what you think";
             if (key == RateBoxExample::IDS_TR_NOT_NOW) return std::nullopt;
