@@ -1,5 +1,6 @@
-// play SCRIPT [--out DIR] [--fresh]: runs the game headless from a script and writes its
-// screenshots. --fresh starts as on a new device (app folders in a new temporary folder).
+// play SCRIPT [--out DIR] [--fresh] [--scene CLASS]: runs the game headless from a script and writes
+// its screenshots. --fresh starts as on a new device (app folders in a new temporary folder);
+// --scene starts another root clip (DemoScene: the engine's demo).
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,7 +9,9 @@
 #include <sstream>
 
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/App.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/store/AppFolders.h"
 #include "game/boot/BootUp.h"
 #include "game/Bootstrap.h"
@@ -17,22 +20,20 @@
 int main(int argc, char** argv) {
     std::string script, out = "out/screens";
     bool fresh = false;
+    std::string scene;  // the root clip class; the game's shell when empty
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc)
             out = argv[++i];
         else if (a == "--fresh")
             fresh = true;
+        else if (a == "--scene" && i + 1 < argc)
+            scene = argv[++i];
         else
             script = a;
     }
-    std::filesystem::path freshRoot;
-    if (fresh) {
-        freshRoot = std::filesystem::temp_directory_path() / ("nimbleton-play-" + std::to_string(::getpid()));
-        engine::AppFolders::overrideRoot(freshRoot);
-    }
     if (script.empty()) {
-        std::cerr << "usage: play SCRIPT [--out DIR]\n";
+        std::cerr << "usage: play SCRIPT [--out DIR] [--fresh] [--scene CLASS]\n";
         return 2;
     }
     std::ifstream f(script);
@@ -43,9 +44,20 @@ int main(int argc, char** argv) {
     std::stringstream ss;
     ss << f.rdbuf();
     engine::Platform platform(true);
+    // The run of this process: its store is closed (no write-ahead files left) before it ends.
+    engine::Run run;
+    engine::App::stopOnSignals();
+    std::filesystem::path freshRoot;
+    if (fresh) {
+        freshRoot = std::filesystem::temp_directory_path() / ("nimbleton-play-" + std::to_string(::getpid()));
+        engine::AppFolders::overrideRoot(freshRoot);
+    } else {
+        std::cerr << "[play] data folder: " << engine::AppFolders::storage().string()
+                  << " (--fresh starts as on a new device)\n";
+    }
     auto backend = std::make_unique<engine::HeadlessBackend>();
     auto* hb = backend.get();
-    auto app = nimbleton::makeGameApp(std::move(backend));
+    auto app = nimbleton::makeGameApp(std::move(backend), false, scene);
     play::Player player(*app, *hb, out);
     bool ok = player.run(ss.str());
     for (auto& s : player.screenshots()) std::cout << s << "\n";
