@@ -1,11 +1,13 @@
 #include "game/ads/AdMobController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/device/DeviceInfo.h"
+#include "engine/display/Bitmap.h"
 #include "engine/display/Stage.h"
 #include "engine/library/Library.h"
 #include "engine/text/TextField.h"
@@ -99,6 +101,8 @@ AdMobController::~AdMobController() {
     takeStripsOff();
     takeLoadingOff();
     if (transition_) transition_->removeFromParent();
+    transition_ = nullptr;
+    updateOcclusion();
 }
 
 bool AdMobController::isSupported() const { return sdk_ && sdk_->isSupported(); }
@@ -281,6 +285,8 @@ void AdMobController::showInterstitialAd(bool displayLoadMc) {
     loading_->scaleY = screenHeight() / engine::Stage::DESIGN_HEIGHT;
     loading_->name = "loadingMessageAd";
     screen->addChild(loading_);
+    clipCovering_ = true;
+    updateOcclusion();
     loadingStep_ = engine::run().clock().tick([this] { loadingStep(); });
 }
 
@@ -316,6 +322,8 @@ void AdMobController::fadeLoadingThenClose(bool logTweening) {
             closeStep();
             return;
         }
+        clipCovering_ = false;
+        updateOcclusion();
         loadingFade_ = engine::Tween::hold(
             engine::Tween::fade(loading_, TRANSITION_FADE_MS, 0, [this] { closeStep(); }));
     });
@@ -333,11 +341,15 @@ void AdMobController::fadeTransitionRect() {
         if (!onScreen(transition_)) {
             adLog("transitionRec doesnt exist");
             transition_ = nullptr;
+            updateOcclusion();
             return;
         }
+        rectCovering_ = false;
+        updateOcclusion();
         rectFade_ = engine::Tween::hold(engine::Tween::fade(transition_, TRANSITION_FADE_MS, 0, [this] {
             if (transition_) transition_->removeFromParent();
             transition_ = nullptr;
+            updateOcclusion();
         }));
     });
 }
@@ -347,6 +359,29 @@ void AdMobController::takeLoadingOff() {
     loadingFade_.reset();
     if (loading_) loading_->removeFromParent();
     loading_ = nullptr;
+    updateOcclusion();
+}
+
+// What lies under a cover of ours that hides the whole screen (the loading clip, the black
+// rectangle, both opaque until their fades begin) is not drawn meanwhile: the frame then costs
+// about what the cover alone costs. Only objects this controller hid are shown again.
+void AdMobController::updateOcclusion() {
+    for (auto& w : occluded_)
+        if (auto o = w.lock()) o->visible = true;
+    occluded_.clear();
+    auto screen = screen_.lock();
+    engine::DisplayObject* top = nullptr;
+    if (rectCovering_ && transition_ && transition_->parent() == screen.get())
+        top = transition_.get();
+    else if (clipCovering_ && loading_ && loading_->parent() == screen.get())
+        top = loading_.get();
+    if (!screen || !top) return;
+    for (auto& c : screen->children()) {
+        if (c.get() == top) break;
+        if (!c->visible) continue;
+        c->visible = false;
+        occluded_.push_back(c);
+    }
 }
 
 void AdMobController::onInterstitialFailed(int code) {
@@ -367,17 +402,18 @@ void AdMobController::onInterstitialOpened() {
     rectDelay_.reset();
     rectFade_.reset();
     if (transition_) transition_->removeFromParent();
-    transition_ = std::make_shared<engine::Shape>();
+    // An opaque picture rather than a vector fill: the software renderer copies it much faster.
+    int w = std::max(1, int(std::lround(screenWidth()))), h = std::max(1, int(std::lround(screenHeight())));
+    transition_ = std::make_shared<engine::Bitmap>(engine::BitmapData::create(w, h, false, 0xFF000000));
     transition_->name = "transitionRec";
-    transition_->graphics.beginFill(0x000000);
-    transition_->graphics.drawRect(0, 0, screenWidth(), screenHeight());
-    transition_->graphics.endFill();
+    rectCovering_ = true;
     if (auto screen = screen_.lock()) screen->addChild(transition_);
     if (onScreen(loading_)) {
         for (auto& c : loading_->children())
             if (dynamic_cast<engine::TextField*>(c.get()) || dynamic_cast<engine::MovieClip*>(c.get()))
                 c->visible = false;
     }
+    updateOcclusion();
 }
 
 void AdMobController::onInterstitialClosed() {

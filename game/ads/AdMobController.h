@@ -6,6 +6,7 @@
 // transition rectangle, and draws the strips behind a banner. Screens wait for its events.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/RunValue.h"
 #include "engine/core/Subscription.h"
@@ -104,7 +105,7 @@ public:
     double progress() const { return progress_; }
     int framesCounted() const { return framesCounted_; }
     const std::shared_ptr<engine::DisplayObjectContainer>& loadingClip() const { return loading_; }
-    const std::shared_ptr<engine::Shape>& transitionRect() const { return transition_; }
+    const std::shared_ptr<engine::DisplayObject>& transitionRect() const { return transition_; }
     const std::shared_ptr<engine::Shape>& backingStrip() const { return backing_; }
     const std::shared_ptr<engine::Shape>& accentStrip() const { return accent_; }
     bool timerRunning() const { return timer_ && timer_->running(); }
@@ -136,7 +137,10 @@ private:
     double progress_ = 0;
     engine::Subscription loadingStep_;
     engine::Subscription loadingDelay_, loadingFade_, rectDelay_, rectFade_;
-    std::shared_ptr<engine::Shape> transition_, backing_, accent_;
+    std::shared_ptr<engine::DisplayObject> transition_;
+    std::shared_ptr<engine::Shape> backing_, accent_;
+    bool clipCovering_ = false, rectCovering_ = false;
+    std::vector<std::weak_ptr<engine::DisplayObject>> occluded_;
 
     void initialise();
     AdRequest buildRequest();
@@ -148,6 +152,7 @@ private:
     void closeStep();
     void fadeTransitionRect();
     void takeLoadingOff();
+    void updateOcclusion();
     void onInterstitialClosed();
     void onInterstitialFailed(int code);
     void onInterstitialOpened();

@@ -42,13 +42,18 @@ TEST_F(ShellAdsTest, TheCoverShowsTheLoadingClipThenTheTestAdAndGoesOnWhenItEnds
             shell().addGameContent("KcSkin");
         }
         int shownBefore = ads->shown();
-        tapAfterMask("gameLayer.KcSkin.playBt");
+        frames(31);
+        auto play = h->player().find("gameLayer.KcSkin.playBt");
+        ASSERT_TRUE(play);
+        auto at = play->getBounds(nullptr);
+        h->player().tap(at.x + at.width / 2, at.y + at.height / 2);
         auto clip = onStage("loadingMessageAd");
         ASSERT_TRUE(clip);
         EXPECT_TRUE(shell().preloaderActive);
         EXPECT_FALSE(h->sound().isPlaying("BGM"));
-        // A second press while waiting asks for nothing more.
-        ASSERT_TRUE(h->player().tap("gameLayer.KcSkin.playBt"));
+        // The clip covers the cover: a second press there asks for nothing more.
+        EXPECT_FALSE(shell().visible);
+        h->player().tap(at.x + at.width / 2, at.y + at.height / 2);
         EXPECT_EQ(onStage("loadingMessageAd"), clip);
         frames(30);
         EXPECT_TRUE(screen("KcSkin"));
@@ -70,6 +75,7 @@ TEST_F(ShellAdsTest, TheCoverShowsTheLoadingClipThenTheTestAdAndGoesOnWhenItEnds
         EXPECT_FALSE(onStage("loadingMessageAd"));
         EXPECT_FALSE(onStage("transitionRec"));
         EXPECT_FALSE(onStage("testAdMc"));
+        EXPECT_TRUE(shell().visible);
         frames(20);  // the next interstitial has loaded
     }
 }

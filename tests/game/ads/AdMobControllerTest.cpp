@@ -249,9 +249,12 @@ TEST_F(AdMobControllerTest, ALoadErrorWhileTheClipIsUpTakesItOffWithOneFailure) 
 }
 
 TEST_F(AdMobControllerTest, AShownInterstitialCoversTheGameThenTheClipAndTheCoverFadeInTurn) {
+    auto game = std::make_shared<engine::Sprite>();
+    app->stage().addChild(game);
     make();
     untilMs(7000);
     ad->showInterstitialAd(true);
+    EXPECT_FALSE(game->visible);  // covered by the clip: not drawn
     frames(90);
     EXPECT_EQ(take(), (Events{"DESTROY_BANNER", "SCREEN_PRESENTED"}));
     auto rect = onStage("transitionRec");
@@ -276,8 +279,11 @@ TEST_F(AdMobControllerTest, AShownInterstitialCoversTheGameThenTheClipAndTheCove
     untilMs(closed + 1100);
     EXPECT_FALSE(onStage("loadingMessageAd"));
     EXPECT_TRUE(logs.contains("[AdMob] closeMcLoading called"));
-    untilMs(closed + 1880);
+    untilMs(closed + 1850);
     EXPECT_DOUBLE_EQ(rect->alpha, 1);
+    EXPECT_FALSE(game->visible);
+    untilMs(closed + 2040);
+    EXPECT_TRUE(game->visible);  // drawn again as the black cover fades
     untilMs(closed + 2150);
     EXPECT_FALSE(onStage("transitionRec"));
     EXPECT_FALSE(logs.contains("transitionRec doesnt exist"));
