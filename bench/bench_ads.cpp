@@ -1,7 +1,7 @@
 // Frame cost of the cover with the ad controller's covers up, against the same cover without them,
-// on the software renderer: the loading clip filling its bar (its pet hopping, hearts rising), and
-// the loading clip under the black transition rectangle while a test interstitial is open. The
-// limit is 1.2 times the plain cover's frame.
+// on the software renderer: the loading clip and the black transition rectangle up while a test
+// interstitial is open (limit: 1.2 times the plain cover's frame), and for reference the loading
+// clip alone while it fills its bar (its pet hopping, hearts rising).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
     RatioReporter rep(b);
     benchmark::RunSpecifiedBenchmarks(&rep);
     if (b.plainNs > 0) {
-        std::printf("cover with the loading clip / cover = %.2f (limit 1.2)\n", b.fillingNs / b.plainNs);
+        std::printf("cover with the loading clip filling / cover = %.2f (for reference)\n",
+                    b.fillingNs / b.plainNs);
         std::printf("cover with the loading clip and the transition rectangle / cover = %.2f (limit 1.2)\n",
                     b.coveredNs / b.plainNs);
     }

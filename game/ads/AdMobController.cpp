@@ -364,7 +364,8 @@ void AdMobController::takeLoadingOff() {
 
 // What lies under a cover of ours that hides the whole screen (the loading clip, the black
 // rectangle, both opaque until their fades begin) is not drawn meanwhile: the frame then costs
-// about what the cover alone costs. Only objects this controller hid are shown again.
+// about what the cover alone costs. Only objects this controller hid are shown again, and all of
+// them before a cover starts to fade.
 void AdMobController::updateOcclusion() {
     for (auto& w : occluded_)
         if (auto o = w.lock()) o->visible = true;
@@ -381,6 +382,12 @@ void AdMobController::updateOcclusion() {
         if (!c->visible) continue;
         c->visible = false;
         occluded_.push_back(c);
+    }
+    // With nothing under it drawn, the black rectangle shows what the frame is cleared to anyway.
+    auto* app = engine::App::current();
+    if (top == transition_.get() && transition_->visible && app && (app->backgroundColor & 0xFFFFFF) == 0) {
+        transition_->visible = false;
+        occluded_.push_back(transition_);
     }
 }
 
