@@ -13,6 +13,7 @@
 #include "engine/text/TextField.h"
 #include "engine/time/Tween.h"
 #include "game/boot/BootUp.h"
+#include "game/privacy/ConsentRecord.h"
 
 namespace nimbleton {
 
@@ -52,12 +53,8 @@ void AdMobController::resetForNewRun() {
     controllerMade = false;
 }
 
-// The one place requests read consent from.
-AdConsent AdMobController::consent() {
-    if (!BootUp::exists()) return {};
-    auto& gate = BootUp::instance();
-    return {gate.isInit(), gate.isIBA(), gate.isCoppa(), gate.isCoppaEU(), gate.getContentRating()};
-}
+// The one place requests read consent from: the run's consent record.
+Consent AdMobController::consent() { return ConsentRecord::current().value(); }
 
 AdMobController::AdMobController(std::shared_ptr<engine::DisplayObjectContainer> screen,
                                  std::string androidBannerId, std::string androidInterstitialId,
@@ -124,7 +121,7 @@ double AdMobController::screenHeight() const {
 void AdMobController::initialise() {
     if (initialised_) return;
     initialised_ = true;
-    adLog(std::string("consent acquired with IBA value : ") + (consent().iba ? "true" : "false"));
+    adLog(std::string("consent acquired with IBA value : ") + (consent().personalisedAds ? "true" : "false"));
     consentWait_.reset();
     adLog("Init AdMob...");
     sdk_->initialise(iosAppId_);
@@ -217,16 +214,16 @@ void AdMobController::initialise() {
 }
 
 AdRequest AdMobController::buildRequest() {
-    AdConsent c = consent();
+    const Consent c = consent();
     // A rating once given stays, also when the gate's value is empty again.
     if (!c.contentRating.empty() && c.contentRating != contentRating_) contentRating_ = c.contentRating;
     adLog("Content Rating : " + contentRating_);
     AdRequestBuilder b;
     b.setMaxAdContentRating(contentRating_);
-    if (c.coppaEU) {
+    if (c.euChild) {
         b.tagForUnderAgeOfConsent(true);
         adLog("COPPA EU served");
-    } else if (c.coppa) {
+    } else if (c.child) {
         b.tagForChildDirectedTreatment(true);
         adLog("COPPA served");
     } else {

@@ -16,17 +16,9 @@
 #include "engine/events/EventSource.h"
 #include "engine/time/Clock.h"
 #include "game/ads/AdsSdk.h"
+#include "game/privacy/ConsentRecord.h"
 
 namespace nimbleton {
-
-// The consent facts an ad request follows.
-struct AdConsent {
-    bool settled = false;
-    bool iba = true;
-    bool coppa = false;
-    bool coppaEU = false;
-    std::string contentRating;
-};
 
 class AdMobController : public engine::EventSource, public std::enable_shared_from_this<AdMobController> {
 public:
@@ -72,7 +64,7 @@ public:
     static bool isInit();
     static void resetForNewRun();
     // The consent that requests follow, read afresh for every request.
-    static AdConsent consent();
+    static Consent consent();
 
     bool isSupported() const;
     void showInterstitialAd(bool displayLoadMc = false);
