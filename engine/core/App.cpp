@@ -96,13 +96,21 @@ void App::step() {
 
 void App::render() {
     SDL_Renderer* r = backend_->renderer();
-    SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255, backgroundColor & 255, 255);
-    SDL_RenderClear(r);
     RenderContext ctx(r, *cache_);
     ctx.softwareTarget = backend_->softwareSurface();
+    if (ctx.softwareTarget) {
+        // Left out when the first picture of the frame is opaque and covers the screen.
+        ctx.clearFirst(0xFF000000u | (backgroundColor & 0xFFFFFFu));
+    } else {
+        SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255, backgroundColor & 255,
+                               255);
+        SDL_RenderClear(r);
+    }
+    cache_->nextFrame();
     Matrix out = Matrix::scale(backend_->outputWidth() / Stage::DESIGN_WIDTH,
                                backend_->outputHeight() / Stage::DESIGN_HEIGHT);
     stage_->render(ctx, out, ColorTransform{});
+    ctx.finish();
 }
 
 void App::run() {

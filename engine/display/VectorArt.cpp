@@ -86,6 +86,7 @@ RasterPtr readCached(const std::filesystem::path& p, int w, int h) {
         if (!f.read(static_cast<char*>(s->pixels) + y * s->pitch, std::streamsize(w) * 4)) return nullptr;
     }
     r->touch();
+    r->noteOpacity();
     return r;
 }
 
@@ -118,6 +119,7 @@ RasterPtr VectorArt::rasterize(double scale) {
     ++counter();
     if (!s) return nullptr;
     RasterPtr r = Raster::adopt(s);
+    if (r) r->noteOpacity();
     if (r && !cached.empty()) writeCached(cached, *r);
     return r;
 }

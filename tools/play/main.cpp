@@ -1,5 +1,6 @@
-// play SCRIPT [--out DIR] [--fresh]: runs the game headless from a script and writes its
-// screenshots. --fresh starts as on a new device (app folders in a new temporary folder).
+// play SCRIPT [--out DIR] [--fresh] [--times]: runs the game headless from a script and writes its
+// screenshots. --fresh starts as on a new device (app folders in a new temporary folder); --times
+// prints the wall-clock frame times of the script (p50, p95, max) to standard output.
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,17 +13,20 @@
 #include "engine/store/AppFolders.h"
 #include "game/boot/BootUp.h"
 #include "game/Bootstrap.h"
+#include "tools/play/FrameTimes.h"
 #include "tools/play/Player.h"
 
 int main(int argc, char** argv) {
     std::string script, out = "out/screens";
-    bool fresh = false;
+    bool fresh = false, times = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc)
             out = argv[++i];
         else if (a == "--fresh")
             fresh = true;
+        else if (a == "--times")
+            times = true;
         else
             script = a;
     }
@@ -32,7 +36,7 @@ int main(int argc, char** argv) {
         engine::AppFolders::overrideRoot(freshRoot);
     }
     if (script.empty()) {
-        std::cerr << "usage: play SCRIPT [--out DIR]\n";
+        std::cerr << "usage: play SCRIPT [--out DIR] [--fresh] [--times]\n";
         return 2;
     }
     std::ifstream f(script);
@@ -49,6 +53,7 @@ int main(int argc, char** argv) {
     play::Player player(*app, *hb, out);
     bool ok = player.run(ss.str());
     for (auto& s : player.screenshots()) std::cout << s << "\n";
+    if (times) std::cout << play::describe(play::frameStats(player.frameTimes())) << "\n";
     app.reset();
     nimbleton::BootUp::resetForNewRun();
     if (fresh) {
