@@ -34,7 +34,8 @@ const Raster* TextureCache::scaled(const Raster& r, const SDL_Rect& part, int w,
 
 void TextureCache::nextFrame() {
     for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (it->second.lastFrame < frame_) {
+        // Kept a few frames: a moving picture's whole-pixel size may change back and forth.
+        if (it->second.lastFrame + 4 < frame_) {
             it = scaled_.erase(it);
         } else {
             ++it;

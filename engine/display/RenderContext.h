@@ -21,9 +21,9 @@ public:
     // Drops textures of rasters that no longer exist.
     void purge();
     // A picture's part stretched to w × h as the software renderer stretches it (linear), kept while
-    // it is drawn in consecutive frames, so a picture drawn at a fixed scale is stretched once.
+    // it is drawn, so a picture drawn at a fixed scale is stretched once.
     const Raster* scaled(const Raster& raster, const SDL_Rect& part, int w, int h);
-    // Starts a frame: stretched copies not drawn in the frame before are dropped.
+    // Starts a frame: stretched copies not drawn in the last few frames are dropped.
     void nextFrame();
     size_t size() const { return entries_.size(); }
     // Full and partial uploads since start (benchmarks, tests).

@@ -101,9 +101,23 @@ void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c) {
         return;
     }
     const uint32_t p = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+    // Byte by byte in blocks of four pixels, in 16-bit arithmetic, so the compiler can work a block at
+    // once: the source's share of each byte (B, G, R, A in memory) is the same for the whole rectangle.
+    const uint16_t ia = uint16_t(255 - c.a);
+    uint16_t share[16];
+    const uint8_t bytes[4] = {c.b, c.g, c.r, 255};
+    for (int k = 0; k < 16; ++k) share[k] = uint16_t(bytes[k & 3] * c.a + 128);
     for (int y = 0; y < h; ++y) {
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx;
-        for (int x = 0; x < w; ++x) out[x] = over(out[x], p, c.a);
+        auto* b = reinterpret_cast<uint8_t*>(out);
+        int x = 0;
+        for (; x + 4 <= w; x += 4, b += 16) {
+            for (int k = 0; k < 16; ++k) {
+                uint16_t v = uint16_t(share[k] + b[k] * ia);
+                b[k] = uint8_t((v + (v >> 8)) >> 8);
+            }
+        }
+        for (; x < w; ++x) out[x] = over(out[x], p, c.a);
     }
 }
 
