@@ -1,9 +1,13 @@
 #pragma once
 // SVG art in local units (its viewBox), rasterized once per needed scale step and cached, so
 // moving, fading or scaling within a cached step never rasterizes again.
+#include <SDL.h>
+
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/display/Geom.h"
 #include "engine/display/Raster.h"
@@ -26,15 +30,27 @@ public:
     // Number of SVG rasterizations since start, for tests and benchmarks.
     static uint64_t rasterizations();
     static double scaleStep(double scale);
+    // The quarter-octave step that drawing at `scale` uses, the picture size at a step, and whether
+    // the picture of a step is made.
+    static int stepIndexOf(double scale);
+    std::pair<int, int> pixelSize(int step) const;
+    bool hasRaster(int step) const;
     // Keep large rasterized pictures in the app storage folder between runs (the app turns it on).
     static void setDiskCache(bool on);
+    // The disk cache entry of a step (empty when the cache is off or the picture small), and reading
+    // and writing entries (safe on any thread: files and surfaces only).
+    std::filesystem::path cacheFile(int step) const;
+    uint64_t contentHash() const;
+    static SDL_Surface* readCacheFile(const std::filesystem::path& p, int w, int h, int step, uint64_t content);
+    static void writeCacheFile(const std::filesystem::path& p, const SDL_Surface* s, int step, uint64_t content);
 
 private:
     std::string svg_;
     std::string origin_;
     Rect bounds_;
     std::map<int, RasterPtr> rasters_;  // by quarter-octave step
-    RasterPtr rasterize(double scale);
+    mutable uint64_t contentHash_ = 0;
+    RasterPtr rasterize(int step);
 };
 
 using VectorArtPtr = std::shared_ptr<VectorArt>;
