@@ -63,7 +63,7 @@ namespace {
 // screens without rasterizing again. An entry is named by the SVG's content and the scale step, holds
 // both in its header with the size and a checksum of the pixels, is checked on every read (a damaged
 // or foreign entry is removed and the art rasterized again), and the folder is pruned to a size limit,
-// least recently used first.
+// oldest entries first (a read leaves the file's time alone: updating it costs more than the read).
 constexpr int kCacheMinPixels = 64 * 64;
 constexpr uint32_t kCacheMagic = 0x4E52430Bu;  // "NRC" and the format of the entry
 constexpr uintmax_t kCacheLimitBytes = 64u << 20;
@@ -139,15 +139,13 @@ SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int
         if (!f.read(static_cast<char*>(s->pixels) + y * s->pitch, std::streamsize(w) * 4)) ok = false;
     if (s && ok) ok = pixelSum(s) == head.pixels;
     f.close();
-    std::error_code ec;
     if (!ok) {
+        std::error_code ec;
         if (s) SDL_FreeSurface(s);
         log("[display] a rasterized picture on disk does not check out and is made again: " + p.filename().string());
         std::filesystem::remove(p, ec);
         return nullptr;
     }
-    // Reading counts as use for pruning.
-    std::filesystem::last_write_time(p, std::filesystem::file_time_type::clock::now(), ec);
     return s;
 }
 

@@ -37,12 +37,10 @@ public:
     bool hasRaster(int step) const;
     // Keep large rasterized pictures in the app storage folder between runs (the app turns it on).
     static void setDiskCache(bool on);
-    // The disk cache entry of a step (empty when the cache is off or the picture small), and reading
-    // and writing entries (safe on any thread: files and surfaces only).
+    // The disk cache entry of a step (empty when the cache is off or the picture small), named by the
+    // SVG's content and the step.
     std::filesystem::path cacheFile(int step) const;
     uint64_t contentHash() const;
-    static SDL_Surface* readCacheFile(const std::filesystem::path& p, int w, int h, int step, uint64_t content);
-    static void writeCacheFile(const std::filesystem::path& p, const SDL_Surface* s, int step, uint64_t content);
 
 private:
     std::string svg_;
@@ -51,6 +49,8 @@ private:
     std::map<int, RasterPtr> rasters_;  // by quarter-octave step
     mutable uint64_t contentHash_ = 0;
     RasterPtr rasterize(int step);
+    static SDL_Surface* readCacheFile(const std::filesystem::path& p, int w, int h, int step, uint64_t content);
+    static void writeCacheFile(const std::filesystem::path& p, const SDL_Surface* s, int step, uint64_t content);
 };
 
 using VectorArtPtr = std::shared_ptr<VectorArt>;
