@@ -1,5 +1,7 @@
 #include "engine/library/Library.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,9 @@ double num(const nlohmann::json& j, const char* key, double def) {
     return (it != j.end() && it->is_number()) ? it->get<double>() : def;
 }
 }  // namespace
+
+Library::Library() = default;
+Library::~Library() = default;
 
 Library& Library::shared() { return run().library(); }
 

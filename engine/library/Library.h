@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/display/MovieClip.h"
 #include "engine/display/Timeline.h"
@@ -25,6 +25,10 @@ public:
 
 class Library {
 public:
+    Library();
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
     static Library& shared();
 
     // Loads every *.json of the folder (art files are looked up in artDir). Errors name the file

@@ -1,5 +1,7 @@
 #include "engine/store/KeyValueStore.h"
 
+#include <nlohmann/json.hpp>
+
 #include <ctime>
 #include <system_error>
 
