@@ -157,7 +157,22 @@ void VectorArt::writeCacheFile(const std::filesystem::path& p, const SDL_Surface
     for (int y = 0; y < s->h; ++y)
         std::memcpy(bytes.data() + sizeof head + size_t(y) * s->w * 4,
                     static_cast<const char*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
-    if (AppFolders::writeText(p, bytes)) pruneCache(p.parent_path());
+    // Written without syncing to disk: an entry cut short by a crash fails its check and is made again,
+    // and a sync would cost the frame more than the rasterization.
+    std::error_code ec;
+    std::filesystem::create_directories(p.parent_path(), ec);
+    std::filesystem::path tmp = p;
+    tmp += ".part";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f || !f.write(bytes.data(), std::streamsize(bytes.size()))) return;
+    }
+    std::filesystem::rename(tmp, p, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return;
+    }
+    pruneCache(p.parent_path());
 }
 
 void VectorArt::setDiskCache(bool on) { g_diskCache = on; }
