@@ -1,6 +1,11 @@
 #include "engine/core/App.h"
 
+#include <signal.h>
+
+#include <csignal>
+
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Tween.h"
@@ -14,8 +19,8 @@ App* g_current = nullptr;
 App* App::current() { return g_current; }
 
 App::App(std::unique_ptr<Backend> backend, int frameRate) : backend_(std::move(backend)) {
-    Clock::shared().reset();
-    Clock::shared().setFrameRate(frameRate);
+    engine::run().clock().reset();
+    engine::run().clock().setFrameRate(frameRate);
     Tween::clearAll();
     stage_ = Stage::create();
     stage_->frameRate = frameRate;
@@ -27,13 +32,12 @@ App::~App() {
     if (g_current == this) g_current = nullptr;
     stage_->removeChildren();
     Tween::clearAll();
-    Clock::shared().reset();
+    engine::run().clock().reset();
     cache_.reset();
 }
 
 Point App::toDesign(double px, double py) const {
-    double w = std::max(1, backend_->outputWidth()), h = std::max(1, backend_->outputHeight());
-    return {px * Stage::DESIGN_WIDTH / w, py * Stage::DESIGN_HEIGHT / h};
+    return design::fromWindow(px, py, backend_->outputWidth(), backend_->outputHeight());
 }
 
 void App::pointerDown(double x, double y) { stage_->pointerDown(x, y); }
@@ -65,12 +69,32 @@ void App::exitApp() {
     running_ = false;
 }
 
+namespace {
+// Set from a signal handler, read by the frame loop: a process-wide flag is all a handler may touch.
+volatile std::sig_atomic_t gStopSignal = 0;
+extern "C" void onStopSignal(int sig) { gStopSignal = sig; }
+}  // namespace
+
+void App::stopOnSignals() {
+    struct sigaction sa = {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
 void App::step() {
+    if (gStopSignal && !exited_) {
+        log("[app] ending on signal " + std::to_string(int(gStopSignal)));
+        gStopSignal = 0;
+        exitApp();
+        return;
+    }
     if (pendingFullScreen_ >= 0) {
         backend_->setFullScreen(pendingFullScreen_ == 1);
         pendingFullScreen_ = -1;
     }
-    Clock& clock = Clock::shared();
+    Clock& clock = engine::run().clock();
     clock.setNow(backend_->frameTimeMs(clock.frameRate(), frameIndex_));
     if (!backend_->pumpEvents(*this)) running_ = false;
     clock.runDue();
@@ -116,7 +140,7 @@ void App::render() {
 void App::run() {
     while (running_) {
         step();
-        backend_->pace(Clock::shared().frameRate());
+        backend_->pace(engine::run().clock().frameRate());
     }
 }
 

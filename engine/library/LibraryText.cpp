@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/library/Library.h"
 
 namespace engine {
@@ -52,7 +53,7 @@ std::shared_ptr<TextField> makeLibraryText(const nlohmann::json& j) {
 }
 
 void installLibraryText() {
-    Library::shared().setTextFactory([](const nlohmann::json& fields) { return makeLibraryText(fields); });
+    run().library().setTextFactory([](const nlohmann::json& fields) { return makeLibraryText(fields); });
 }
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include "game/code/DoorSkin.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
 #include "engine/time/Clock.h"
 #include "game/code/ChildrenMethod.h"
@@ -11,16 +14,11 @@
 
 namespace nimbleton {
 
-DoorSkin* DoorSkin::instanse = nullptr;
-
-namespace {
-const char* const kPressKey = "DoorSkin.door";
-}
+engine::RunValue<DoorSkin*> DoorSkin::instanse{nullptr};
 
 DoorSkin::DoorSkin() { instanse = this; }
 
 DoorSkin::~DoorSkin() {
-    if (delayed_) engine::Clock::shared().cancel(delayed_);
     if (instanse == this) instanse = nullptr;
 }
 
@@ -42,7 +40,25 @@ void DoorSkin::init() {
     ms->buttonMode = true;
     ChildrenMethod::child_childrenMouseEnabled(*ms);
     ChildrenMethod::childAllStop(*ms);
-    ms->addEventListener(press::EVENT, {this, kPressKey}, [this](engine::Event& e) { doorPressed(e); });
+    press_ = ms->listen(press::EVENT, [this](engine::Event& e) { doorPressed(e); });
+}
+
+void DoorSkin::shake(const engine::DisplayObjectPtr& door) {
+    // A short shake says "not this one" to a child who cannot read; a second press starts it again.
+    if (auto last = shaken_.lock()) last->x = shakeHome_;
+    shaken_ = door;
+    shakeHome_ = door->x;
+    double start = engine::run().clock().nowMs();
+    shakeTick_ = engine::run().clock().tick([this, start] {
+        auto d = shaken_.lock();
+        double t = (engine::run().clock().nowMs() - start) / SHAKE_MS;
+        if (!d || t >= 1) {
+            if (d) d->x = shakeHome_;
+            shakeTick_.reset();
+            return;
+        }
+        d->x = shakeHome_ + 12 * (1 - t) * std::sin(t * 6 * M_PI);
+    });
 }
 
 void DoorSkin::doorPressed(engine::Event& e) {
@@ -53,22 +69,16 @@ void DoorSkin::doorPressed(engine::Event& e) {
     engine::log("[DoorSkin] door " + std::to_string(number) + ", level " + std::to_string(level_));
     if (number != level_) {
         SoundPlayControl::playSoundMethod("games", "ErrorSound");
+        shake(std::static_pointer_cast<engine::DisplayObject>(door->self()));
         return;
     }
-    ms->removeEventListener(press::EVENT, {this, kPressKey});
+    press_.reset();
     SoundPlayControl::playSoundMethod("games", "DoorSound");
     door->gotoAndStop(door->totalFrames());
-    std::weak_ptr<DoorSkin> weak = std::static_pointer_cast<DoorSkin>(self());
-    delayed_ = engine::Clock::shared().callLater(
-        OPEN_DELAY_MS,
-        [weak] {
-            auto me = weak.lock();
-            if (!me) return;
-            me->delayed_ = 0;
-            if (main::instanse) main::instanse->addGameContent("LdSkin");
-            me->removeFromParent();
-        },
-        weak);
+    open_ = engine::run().clock().after(OPEN_DELAY_MS, [this] {
+        if (main::instanse) main::instanse->addGameContent("LdSkin");
+        removeFromParent();
+    });
 }
 
 }  // namespace nimbleton

@@ -11,7 +11,7 @@ namespace nimbleton {
 using engine::Event;
 using engine::MouseEvent;
 
-SGame3* SGame3::instanse = nullptr;
+engine::RunValue<SGame3*> SGame3::instanse{nullptr};
 
 namespace {
 const char* const kMove = "SGame3.move";

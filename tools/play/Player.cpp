@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/time/Clock.h"
 
@@ -31,8 +32,8 @@ void Player::frames(int n) {
 }
 
 void Player::millis(double ms) {
-    double end = engine::Clock::shared().nowMs() + ms;
-    while (engine::Clock::shared().nowMs() < end - 1e-6 && app_.running()) step();
+    double end = engine::run().clock().nowMs() + ms;
+    while (engine::run().clock().nowMs() < end - 1e-6 && app_.running()) step();
 }
 
 void Player::press(double x, double y) {
@@ -178,11 +179,18 @@ bool Player::run(const std::string& script) {
     int n = 0;
     for (std::string line; std::getline(in, line);) {
         ++n;
+        if (!app_.running()) {
+            // Blank lines and comments may follow the end; a command may not.
+            auto first = line.find_first_not_of(" \t\r");
+            if (first == std::string::npos || line[first] == '#') continue;
+            fail("line " + std::to_string(n) + " comes after the app has exited: " + line);
+            ok = false;
+            break;
+        }
         if (!runLine(line)) {
             ok = false;
             engine::log("[play] line " + std::to_string(n) + " failed");
         }
-        if (!app_.running()) break;
     }
     return ok;
 }

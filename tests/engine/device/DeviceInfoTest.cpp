@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Run.h"
 #include "engine/device/DesktopDeviceInfo.h"
 #include "engine/device/DeviceInfo.h"
 #include "engine/device/TestDeviceInfo.h"
@@ -119,6 +120,16 @@ TEST(DeviceInfoTest, DesktopLanguageFollowsTheEnvironment) {
         ScopedEnv all("LC_ALL", "C");
         EXPECT_FALSE(info.language().empty());
     }
+    // The app's own setting comes first; a value that is no language is passed over.
+    {
+        ScopedEnv all("LC_ALL", "pt_BR.UTF-8");
+        ScopedEnv chosen("NIMBLETON_LANGUAGE", "fr");
+        EXPECT_EQ(info.language(), "fr");
+        ScopedEnv region("NIMBLETON_LANGUAGE", "de_AT");
+        EXPECT_EQ(info.language(), "de-AT");
+        ScopedEnv bad("NIMBLETON_LANGUAGE", "12");
+        EXPECT_EQ(info.language(), "pt-BR");
+    }
 }
 
 TEST(DeviceInfoTest, InstalledFactsAreWhatEveryoneReads) {
@@ -127,14 +138,14 @@ TEST(DeviceInfoTest, InstalledFactsAreWhatEveryoneReads) {
     test->maker = "Android Linux";
     test->tablet = true;
     test->applicationId = "";
-    DeviceInfo::install(test);
-    EXPECT_EQ(DeviceInfo::shared().osCode(), "AND");
-    EXPECT_TRUE(DeviceInfo::shared().isTablet());
-    EXPECT_EQ(DeviceInfo::shared().appId(), "");
+    run().installDevice(test);
+    EXPECT_EQ(run().device().osCode(), "AND");
+    EXPECT_TRUE(run().device().isTablet());
+    EXPECT_EQ(run().device().appId(), "");
     test->year = 2031;
-    EXPECT_EQ(DeviceInfo::shared().currentYear(), 2031);
-    DeviceInfo::install(nullptr);
-    EXPECT_NE(dynamic_cast<DesktopDeviceInfo*>(&DeviceInfo::shared()), nullptr);
+    EXPECT_EQ(run().device().currentYear(), 2031);
+    run().installDevice(nullptr);
+    EXPECT_NE(dynamic_cast<DesktopDeviceInfo*>(&run().device()), nullptr);
 }
 
 }  // namespace
