@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
+#include "engine/library/Library.h"
 #include "engine/display/MovieClip.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Tween.h"
@@ -114,7 +115,11 @@ void App::step() {
     clock.countFrame();
     render();
     backend_->present();
-    if (frameIndex_ % 60 == 0) cache_->purge();
+    if (frameIndex_ % 60 == 0) {
+        cache_->purge();
+        // Art of screens left five seconds ago goes back to the disk cache.
+        if (cache_->frame() > 150) engine::run().library().releaseIdleArt(cache_->frame() - 150);
+    }
     ++frameIndex_;
 }
 

@@ -46,6 +46,10 @@ public:
     };
     const Spans* spansForDraw() const;
 
+    // The frame (of the drawing texture cache) the picture was last drawn in; 0 before its first draw.
+    void markDrawn(uint64_t frame) const { lastDrawn_ = frame; }
+    uint64_t lastDrawn() const { return lastDrawn_; }
+
     // The whole picture changed.
     void touch();
     // Only this part changed.
@@ -71,6 +75,7 @@ private:
     mutable std::unique_ptr<Spans> spans_;
     mutable uint64_t spansVersion_ = 0;
     mutable uint64_t drawnVersion_ = 0;
+    mutable uint64_t lastDrawn_ = 0;
 };
 
 using RasterPtr = std::shared_ptr<Raster>;

@@ -190,6 +190,7 @@ void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matr
         useCt = ColorTransform{};
         useCt.alphaMultiplier = ct.alphaMultiplier * glowPass->alpha;
     }
+    raster.markDrawn(cache.frame());
     SDL_Color col = modColor(useCt);
     const bool axisAligned = world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0;
     Point p0 = world.apply({d.x, d.y}), p2 = world.apply({d.right(), d.bottom()});

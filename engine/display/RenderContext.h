@@ -25,6 +25,8 @@ public:
     const Raster* scaled(const Raster& raster, const SDL_Rect& part, int w, int h);
     // Starts a frame: stretched copies not drawn in the last few frames are dropped.
     void nextFrame();
+    // Frames started so far.
+    uint64_t frame() const { return frame_; }
     size_t size() const { return entries_.size(); }
     // Full and partial uploads since start (benchmarks, tests).
     uint64_t uploads() const { return uploads_; }

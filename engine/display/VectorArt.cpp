@@ -217,6 +217,19 @@ RasterPtr VectorArt::rasterAt(double scale) {
     return r;
 }
 
+void VectorArt::releaseIdle(uint64_t before) {
+    for (auto it = rasters_.begin(); it != rasters_.end();) {
+        std::error_code ec;
+        std::filesystem::path file;
+        bool idle = it->second.use_count() == 1 && it->second->lastDrawn() < before;
+        if (idle) file = cacheFile(it->first);
+        if (idle && !file.empty() && std::filesystem::exists(file, ec))
+            it = rasters_.erase(it);
+        else
+            ++it;
+    }
+}
+
 int VectorArt::alphaAt(double lx, double ly) {
     RasterPtr r = rasterAt(1.0);
     if (!r) return 0;

@@ -24,6 +24,10 @@ public:
     const std::string& svg() const { return svg_; }
     // Picture for drawing at `scale` output pixels per unit (rounded up to a quarter-octave step).
     RasterPtr rasterAt(double scale);
+    // Lets go of pictures not drawn since frame `before` that the disk cache holds (they are read
+    // again when next drawn), so a screen's art does not stay in memory after the screen. Pictures
+    // something else still holds are kept.
+    void releaseIdle(uint64_t before);
     // Alpha of the art at a local point (from the base raster), 0..255.
     int alphaAt(double lx, double ly);
 

@@ -64,6 +64,10 @@ VectorArtPtr Library::art(const std::string& id) const {
     return it == art_.end() ? nullptr : it->second;
 }
 
+void Library::releaseIdleArt(uint64_t before) {
+    for (auto& [id, a] : art_) a->releaseIdle(before);
+}
+
 std::vector<std::string> Library::loadFolder(const std::string& dir, const std::string& artDir) {
     std::vector<std::string> errors;
     std::error_code ec;

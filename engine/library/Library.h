@@ -67,6 +67,8 @@ public:
     void setTextFactory(TextFactory f) { textFactory_ = std::move(f); }
 
     VectorArtPtr art(const std::string& id) const;
+    // Lets go of art pictures not drawn since frame `before` (see VectorArt::releaseIdle).
+    void releaseIdleArt(uint64_t before);
 
 private:
     struct Symbol {
