@@ -110,7 +110,8 @@ void sceneFrames(benchmark::State& state, bool consentStored, const char* road) 
     for (auto _ : state) {
         Uint64 t0 = SDL_GetPerformanceCounter();
         scene.app().step();
-        ms.push_back(double(SDL_GetPerformanceCounter() - t0) * 1000.0 / double(SDL_GetPerformanceFrequency()));
+        ms.push_back(double(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+                     double(SDL_GetPerformanceFrequency()));
     }
     auto st = play::frameStats(ms);
     state.counters["p50_ms"] = st.p50;
@@ -121,7 +122,8 @@ void sceneFrames(benchmark::State& state, bool consentStored, const char* road) 
 void BM_Level1Frame(benchmark::State& state) { sceneFrames(state, true, bench::kToLevel1); }
 
 void BM_SideGameFrame(benchmark::State& state) {
-    std::string road = std::string(bench::kToLevel1) + "tap gameLayer.Game1.btSG\nwait 35\nexpect gameLayer.Game1.SGame1\n";
+    std::string road =
+        std::string(bench::kToLevel1) + "tap gameLayer.Game1.btSG\nwait 35\nexpect gameLayer.Game1.SGame1\n";
     sceneFrames(state, true, road.c_str());
 }
 
@@ -167,12 +169,14 @@ int main(int argc, char** argv) {
                               {"BM_Level1Frame", "level 1 frame", 4},
                               {"BM_SideGameFrame", "side game frame", 0},
                               {"BM_ConsentPopupFrame", "consent popup frame", 4}};
-        std::printf("\nagainst a memcpy of one 1280 x 768 RGBA frame (%.3f ms):\n", t["BM_MemcpyFrame"] / 1e6);
+        std::printf("\nagainst a memcpy of one 1280 x 768 RGBA frame (%.3f ms):\n",
+                    t["BM_MemcpyFrame"] / 1e6);
         for (auto& g : goals) {
             if (!t.count(g.name)) continue;
             double ratio = t[g.name] / t["BM_MemcpyFrame"];
             if (g.limit > 0)
-                std::printf("  %-36s %6.2f x (goal %.0f x) %s\n", g.what, ratio, g.limit, ratio <= g.limit ? "OK" : "OVER");
+                std::printf("  %-36s %6.2f x (goal %.0f x) %s\n", g.what, ratio, g.limit,
+                            ratio <= g.limit ? "OK" : "OVER");
             else
                 std::printf("  %-36s %6.2f x\n", g.what, ratio);
         }

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 const fs::path kBuild = fs::path(NIMBLETON_GEN_DIR).parent_path();
 
 fs::path makeTemp(const char* what) {
-    std::string pattern = (fs::temp_directory_path() / (std::string("nimbleton-start-") + what + "-XXXXXX")).string();
+    std::string pattern =
+        (fs::temp_directory_path() / (std::string("nimbleton-start-") + what + "-XXXXXX")).string();
     char* made = mkdtemp(pattern.data());
     return made ? fs::path(made) : fs::path();
 }

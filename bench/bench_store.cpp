@@ -47,13 +47,20 @@ std::string fileSystemOf(const fs::path& p) {
     struct statfs st {};
     if (statfs(p.c_str(), &st) != 0) return "unknown";
     switch (static_cast<unsigned long>(st.f_type)) {
-        case 0xEF53: return "ext2/3/4";
-        case 0x01021994: return "tmpfs";
-        case 0x794C7630: return "overlayfs";
-        case 0x9123683E: return "btrfs";
-        case 0x58465342: return "xfs";
-        case 0x2FC12FC1: return "zfs";
-        case 0xF2F52010: return "f2fs";
+        case 0xEF53:
+            return "ext2/3/4";
+        case 0x01021994:
+            return "tmpfs";
+        case 0x794C7630:
+            return "overlayfs";
+        case 0x9123683E:
+            return "btrfs";
+        case 0x58465342:
+            return "xfs";
+        case 0x2FC12FC1:
+            return "zfs";
+        case 0xF2F52010:
+            return "f2fs";
         default: {
             char hex[32];
             std::snprintf(hex, sizeof hex, "magic 0x%lX", static_cast<unsigned long>(st.f_type));

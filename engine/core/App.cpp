@@ -6,8 +6,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
-#include "engine/library/Library.h"
 #include "engine/display/MovieClip.h"
+#include "engine/library/Library.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Tween.h"
 
@@ -131,8 +131,8 @@ void App::render() {
         // Left out when the first picture of the frame is opaque and covers the screen.
         ctx.clearFirst(0xFF000000u | (backgroundColor & 0xFFFFFFu));
     } else {
-        SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255, backgroundColor & 255,
-                               255);
+        SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255,
+                               backgroundColor & 255, 255);
         SDL_RenderClear(r);
     }
     cache_->nextFrame();

@@ -47,7 +47,8 @@ std::shared_ptr<Raster> Raster::adopt(SDL_Surface* s) {
 bool Raster::noteOpacity() {
     opaque_ = true;
     for (int y = 0; y < surface_->h && opaque_; ++y) {
-        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
+                                                      y * surface_->pitch);
         uint32_t all = 0xFF000000u;
         for (int x = 0; x < surface_->w; ++x) all &= row[x];
         opaque_ = (all & 0xFF000000u) == 0xFF000000u;
@@ -66,7 +67,8 @@ const Raster::Spans* Raster::spansForDraw() const {
     spans_->rowStart.assign(size_t(surface_->h) + 1, 0);
     for (int y = 0; y < surface_->h; ++y) {
         spans_->rowStart[y] = uint32_t(spans_->spans.size());
-        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
+                                                      y * surface_->pitch);
         for (int x = 0; x < surface_->w;) {
             uint32_t a = row[x] >> 24;
             if (a == 0) {
@@ -99,7 +101,8 @@ void Raster::touch(const SDL_Rect& r) {
         dirty_ = part;
     } else {
         int x0 = std::min(dirty_.x, part.x), y0 = std::min(dirty_.y, part.y);
-        int x1 = std::max(dirty_.x + dirty_.w, part.x + part.w), y1 = std::max(dirty_.y + dirty_.h, part.y + part.h);
+        int x1 = std::max(dirty_.x + dirty_.w, part.x + part.w),
+            y1 = std::max(dirty_.y + dirty_.h, part.y + part.h);
         dirty_ = {x0, y0, x1 - x0, y1 - y0};
     }
     ++version_;

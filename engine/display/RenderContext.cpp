@@ -1,13 +1,13 @@
 #include "engine/display/RenderContext.h"
 
-#include "engine/core/Run.h"
-#include "engine/display/SoftwareBlit.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
 #include <vector>
+
+#include "engine/core/Run.h"
+#include "engine/display/SoftwareBlit.h"
 
 namespace engine {
 
@@ -65,8 +65,8 @@ SDL_Texture* TextureCache::textureFor(const Raster& r) {
         SDL_DestroyTexture(it->second.tex);
         entries_.erase(it);
     }
-    SDL_Texture* tex =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, r.width(), r.height());
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                         r.width(), r.height());
     if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
@@ -142,7 +142,8 @@ RasterPtr glowFor(const Raster& src, const GlowFilter& g, int blur) {
     int w = src.width() + 2 * blur, h = src.height() + 2 * blur;
     std::vector<float> a(size_t(w) * h, 0.f);
     for (int y = 0; y < src.height(); ++y)
-        for (int x = 0; x < src.width(); ++x) a[(y + blur) * w + x + blur] = float(src.pixel(x, y) >> 24) / 255.f;
+        for (int x = 0; x < src.width(); ++x)
+            a[(y + blur) * w + x + blur] = float(src.pixel(x, y) >> 24) / 255.f;
     if (blur > 0) boxBlurAlpha(a, w, h, std::max(1, blur / 2));
     auto out = Raster::create(w, h);
     if (!out) return nullptr;
@@ -169,8 +170,8 @@ double RenderContext::rasterScale(const Matrix& world) {
     return std::max(world.scaleXLen(), world.scaleYLen());
 }
 
-void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matrix& world, const ColorTransform& ct,
-                               const SDL_Rect* src) {
+void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matrix& world,
+                               const ColorTransform& ct, const SDL_Rect* src) {
     if (ct.alphaMultiplier <= 0.002) return;
     const Raster* r = &raster;
     RasterPtr halo;
@@ -214,8 +215,8 @@ void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matr
             return;
         }
         resolveClear(false);
-        Matrix fromPixels = world * Matrix::translate(d.x, d.y) * Matrix::scale(d.width / s.w, d.height / s.h) *
-                            Matrix::translate(-s.x, -s.y);
+        Matrix fromPixels = world * Matrix::translate(d.x, d.y) *
+                            Matrix::scale(d.width / s.w, d.height / s.h) * Matrix::translate(-s.x, -s.y);
         blitTransformed(softwareTarget, r->surface(), s, fromPixels, col);
         return;
     }
@@ -253,18 +254,20 @@ void RenderContext::resolveClear(bool drawCoversTarget) {
 }
 
 bool RenderContext::coversTarget(const SDL_Rect& r) const {
-    return softwareTarget && r.x <= 0 && r.y <= 0 && r.x + r.w >= softwareTarget->w && r.y + r.h >= softwareTarget->h;
+    return softwareTarget && r.x <= 0 && r.y <= 0 && r.x + r.w >= softwareTarget->w &&
+           r.y + r.h >= softwareTarget->h;
 }
 
-void RenderContext::fillRect(const Rect& r, uint32_t rgb, double a, const Matrix& world, const ColorTransform& ct) {
+void RenderContext::fillRect(const Rect& r, uint32_t rgb, double a, const Matrix& world,
+                             const ColorTransform& ct) {
     ColorTransform c = ct;
     c.redMultiplier *= ((rgb >> 16) & 255) / 255.0;
     c.greenMultiplier *= ((rgb >> 8) & 255) / 255.0;
     c.blueMultiplier *= (rgb & 255) / 255.0;
     c.alphaMultiplier *= a;
     SDL_Color col = modColor(c);
-    Point p[4] = {world.apply({r.x, r.y}), world.apply({r.right(), r.y}), world.apply({r.right(), r.bottom()}),
-                  world.apply({r.x, r.bottom()})};
+    Point p[4] = {world.apply({r.x, r.y}), world.apply({r.right(), r.y}),
+                  world.apply({r.right(), r.bottom()}), world.apply({r.x, r.bottom()})};
     const bool axisAligned = world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0;
     if (axisAligned && softwareTarget) {
         // The pixels whose centres lie inside the rectangle, as the software renderer fills them.

@@ -48,7 +48,8 @@ private:
     struct ScaledHash {
         size_t operator()(const ScaledKey& k) const {
             uint64_t v = k.uid * 0x9E3779B97F4A7C15ull ^ k.version;
-            for (int i : {k.x, k.y, k.w, k.h, k.outW, k.outH}) v = (v ^ uint64_t(uint32_t(i))) * 0x100000001B3ull;
+            for (int i : {k.x, k.y, k.w, k.h, k.outW, k.outH})
+                v = (v ^ uint64_t(uint32_t(i))) * 0x100000001B3ull;
             return size_t(v);
         }
     };

@@ -49,7 +49,8 @@ inline void blendRun(uint32_t* out, const uint32_t* in, int n, SDL_Color mod, bo
             continue;
         }
         if (!plainColour)
-            p = (div255(((p >> 16) & 255) * mr) << 16) | (div255(((p >> 8) & 255) * mg) << 8) | div255((p & 255) * mb);
+            p = (div255(((p >> 16) & 255) * mr) << 16) | (div255(((p >> 8) & 255) * mg) << 8) |
+                div255((p & 255) * mb);
         if (ma != 255) a = div255(a * ma);
         if (a == 0) continue;
         out[x] = a == 255 ? (0xFF000000u | p) : over(out[x], p, a);
@@ -72,7 +73,8 @@ void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx
     for (int y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
                                                            (sy + y) * src->pitch);
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx - sx;
+        auto* out =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx - sx;
         if (raster.opaque() && copyOpaque) {
             std::memcpy(out + sx, in + sx, size_t(w) * 4);
         } else if (!spans) {
@@ -108,7 +110,8 @@ void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c) {
     const uint8_t bytes[4] = {c.b, c.g, c.r, 255};
     for (int k = 0; k < 16; ++k) share[k] = uint16_t(bytes[k & 3] * c.a + 128);
     for (int y = 0; y < h; ++y) {
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx;
+        auto* out =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx;
         auto* b = reinterpret_cast<uint8_t*>(out);
         int x = 0;
         for (; x + 4 <= w; x += 4, b += 16) {
@@ -121,13 +124,15 @@ void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c) {
     }
 }
 
-void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& sr, const Matrix& m, SDL_Color mod) {
+void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& sr, const Matrix& m,
+                     SDL_Color mod) {
     if (!dst || !src || sr.w <= 0 || sr.h <= 0) return;
     Rect box = m.applyRect({double(sr.x), double(sr.y), double(sr.w), double(sr.h)});
     SDL_Rect clip;
     SDL_GetClipRect(dst, &clip);
     int x0 = std::max(clip.x, int(std::floor(box.x))), y0 = std::max(clip.y, int(std::floor(box.y)));
-    int x1 = std::min(clip.x + clip.w, int(std::ceil(box.right()))), y1 = std::min(clip.y + clip.h, int(std::ceil(box.bottom())));
+    int x1 = std::min(clip.x + clip.w, int(std::ceil(box.right()))),
+        y1 = std::min(clip.y + clip.h, int(std::ceil(box.bottom())));
     if (x0 >= x1 || y0 >= y1) return;
     Matrix inv = m.inverted();
     const auto* sp = static_cast<const uint8_t*>(src->pixels);
@@ -163,12 +168,16 @@ void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& s
             int iu = int(cu), iv = int(cv);
             int du = iu < maxU ? 1 : 0;
             const uint32_t* r0 = reinterpret_cast<const uint32_t*>(sp + iv * spitch) + iu;
-            const uint32_t* r1 = iv < maxV ? reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch) : r0;
+            const uint32_t* r1 =
+                iv < maxV ? reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch)
+                          : r0;
             uint32_t fu = uint32_t((cu - iu) * 256.0), fv = uint32_t((cv - iv) * 256.0);
-            uint32_t w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv), w01 = (256 - fu) * fv, w11 = fu * fv;
+            uint32_t w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv), w01 = (256 - fu) * fv,
+                     w11 = fu * fv;
             uint32_t p00 = r0[0], p10 = r0[du], p01 = r1[0], p11 = r1[du];
             // Colour weighted by alpha, so transparent neighbours do not darken the edge.
-            uint32_t a00 = (p00 >> 24) * w00, a10 = (p10 >> 24) * w10, a01 = (p01 >> 24) * w01, a11 = (p11 >> 24) * w11;
+            uint32_t a00 = (p00 >> 24) * w00, a10 = (p10 >> 24) * w10, a01 = (p01 >> 24) * w01,
+                     a11 = (p11 >> 24) * w11;
             uint32_t A = a00 + a10 + a01 + a11;  // alpha << 16
             if (A < 32768) continue;
             uint32_t A8 = A >> 16;

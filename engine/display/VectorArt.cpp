@@ -2,16 +2,15 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <regex>
 
 #include "engine/core/Log.h"
 #include "engine/store/AppFolders.h"
-
-#include <algorithm>
-#include <cstring>
-#include <fstream>
-#include <functional>
 
 namespace engine {
 
@@ -34,7 +33,8 @@ std::shared_ptr<VectorArt> VectorArt::fromSvg(const std::string& svg, const std:
     auto art = std::shared_ptr<VectorArt>(new VectorArt());
     art->svg_ = svg;
     art->origin_ = origin;
-    static const std::regex vb(R"(viewBox\s*=\s*["']\s*([-\d.eE]+)[\s,]+([-\d.eE]+)[\s,]+([-\d.eE]+)[\s,]+([-\d.eE]+)\s*["'])");
+    static const std::regex vb(
+        R"(viewBox\s*=\s*["']\s*([-\d.eE]+)[\s,]+([-\d.eE]+)[\s,]+([-\d.eE]+)[\s,]+([-\d.eE]+)\s*["'])");
     std::smatch m;
     if (svg.find("<svg") == std::string::npos || !std::regex_search(svg, m, vb)) {
         log("[library] SVG without <svg> and viewBox in " + origin);
@@ -117,8 +117,8 @@ std::filesystem::path VectorArt::cacheFile(int step) const {
     auto [w, h] = pixelSize(step);
     if (!g_diskCache || w * h < kCacheMinPixels) return {};
     char name[80];
-    std::snprintf(name, sizeof name, "%016llx_s%d_%dx%d.raw", static_cast<unsigned long long>(contentHash()), step,
-                  w, h);
+    std::snprintf(name, sizeof name, "%016llx_s%d_%dx%d.raw", static_cast<unsigned long long>(contentHash()),
+                  step, w, h);
     return cacheFolder() / name;
 }
 
@@ -127,7 +127,8 @@ uint64_t VectorArt::contentHash() const {
     return contentHash_;
 }
 
-SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int h, int step, uint64_t content) {
+SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int h, int step,
+                                      uint64_t content) {
     if (p.empty()) return nullptr;
     std::ifstream f(p, std::ios::binary);
     if (!f) return nullptr;
@@ -142,14 +143,16 @@ SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int
     if (!ok) {
         std::error_code ec;
         if (s) SDL_FreeSurface(s);
-        log("[display] a rasterized picture on disk does not check out and is made again: " + p.filename().string());
+        log("[display] a rasterized picture on disk does not check out and is made again: " +
+            p.filename().string());
         std::filesystem::remove(p, ec);
         return nullptr;
     }
     return s;
 }
 
-void VectorArt::writeCacheFile(const std::filesystem::path& p, const SDL_Surface* s, int step, uint64_t content) {
+void VectorArt::writeCacheFile(const std::filesystem::path& p, const SDL_Surface* s, int step,
+                               uint64_t content) {
     if (p.empty() || !s) return;
     CacheHead head{kCacheMagic, uint32_t(s->w), uint32_t(s->h), uint32_t(step), content, pixelSum(s)};
     std::string bytes(sizeof head + size_t(s->w) * s->h * 4, '\0');
@@ -181,7 +184,8 @@ int VectorArt::stepIndexOf(double scale) { return stepIndex(scale); }
 
 std::pair<int, int> VectorArt::pixelSize(int step) const {
     double scale = std::pow(2.0, step / 4.0);
-    return {std::max(1, int(std::ceil(bounds_.width * scale))), std::max(1, int(std::ceil(bounds_.height * scale)))};
+    return {std::max(1, int(std::ceil(bounds_.width * scale))),
+            std::max(1, int(std::ceil(bounds_.height * scale)))};
 }
 
 bool VectorArt::hasRaster(int step) const { return rasters_.count(step) != 0; }

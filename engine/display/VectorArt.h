@@ -18,7 +18,8 @@ class VectorArt {
 public:
     // nullptr (and a log line naming origin) when the SVG has no viewBox or, with probe set, does not
     // parse. Probing costs a small rasterization; the validator probes every picture of the library.
-    static std::shared_ptr<VectorArt> fromSvg(const std::string& svg, const std::string& origin, bool probe = true);
+    static std::shared_ptr<VectorArt> fromSvg(const std::string& svg, const std::string& origin,
+                                              bool probe = true);
 
     const Rect& bounds() const { return bounds_; }
     const std::string& svg() const { return svg_; }
@@ -53,8 +54,10 @@ private:
     std::map<int, RasterPtr> rasters_;  // by quarter-octave step
     mutable uint64_t contentHash_ = 0;
     RasterPtr rasterize(int step);
-    static SDL_Surface* readCacheFile(const std::filesystem::path& p, int w, int h, int step, uint64_t content);
-    static void writeCacheFile(const std::filesystem::path& p, const SDL_Surface* s, int step, uint64_t content);
+    static SDL_Surface* readCacheFile(const std::filesystem::path& p, int w, int h, int step,
+                                      uint64_t content);
+    static void writeCacheFile(const std::filesystem::path& p, const SDL_Surface* s, int step,
+                               uint64_t content);
 };
 
 using VectorArtPtr = std::shared_ptr<VectorArt>;

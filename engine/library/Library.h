@@ -5,10 +5,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/display/MovieClip.h"
 #include "engine/display/Timeline.h"
@@ -35,7 +34,8 @@ public:
     // and the symbol; they are logged and returned, and the symbol is left out.
     std::vector<std::string> loadFolder(const std::string& libraryDir, const std::string& artDir);
     // Loads one file's text (origin is the name used in errors).
-    std::vector<std::string> loadJson(const std::string& text, const std::string& origin, const std::string& artDir);
+    std::vector<std::string> loadJson(const std::string& text, const std::string& origin,
+                                      const std::string& artDir);
     void clear();
     // Whether loading test-parses every SVG (the validator does; the app trusts what the tests passed
     // and only checks that each picture is there and has a viewBox).

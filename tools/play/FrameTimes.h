@@ -29,8 +29,8 @@ inline FrameStats frameStats(std::vector<double> ms) {
 
 inline std::string describe(const FrameStats& s) {
     char line[160];
-    std::snprintf(line, sizeof line, "frames %zu: p50 %.2f ms, p95 %.2f ms, max %.2f ms, over 33.3 ms: %zu", s.frames,
-                  s.p50, s.p95, s.max, s.over33);
+    std::snprintf(line, sizeof line, "frames %zu: p50 %.2f ms, p95 %.2f ms, max %.2f ms, over 33.3 ms: %zu",
+                  s.frames, s.p50, s.p95, s.max, s.over33);
     return line;
 }
 

@@ -24,7 +24,8 @@ bool Player::fail(const std::string& msg) {
 void Player::step() {
     Uint64 start = SDL_GetPerformanceCounter();
     app_.step();
-    frameMs_.push_back(double(SDL_GetPerformanceCounter() - start) * 1000.0 / double(SDL_GetPerformanceFrequency()));
+    frameMs_.push_back(double(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                       double(SDL_GetPerformanceFrequency()));
 }
 
 void Player::frames(int n) {

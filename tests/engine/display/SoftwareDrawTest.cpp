@@ -64,8 +64,9 @@ TEST(SoftwareDrawTest, PicturesBlendFadeTintAndStretchOverWhatIsBelow) {
         s.app.stage().addChild(b);
         s.app.step();
         int centre = 200 + int(50 * c.scale);
-        EXPECT_TRUE(near(s.at(centre, centre), c.expected)) << std::hex << c.argb << " alpha " << c.alpha << " scale "
-                                                            << c.scale << ": " << s.at(centre, centre);
+        EXPECT_TRUE(near(s.at(centre, centre), c.expected))
+            << std::hex << c.argb << " alpha " << c.alpha << " scale " << c.scale << ": "
+            << s.at(centre, centre);
         EXPECT_EQ(s.at(150, 150), 0xFF0000FFu) << "outside the picture the background stays";
         b->removeFromParent();
     }
