@@ -1,25 +1,28 @@
 // play SCRIPT [--out DIR] [--fresh] [--scene CLASS]: runs the game headless from a script and writes
 // its screenshots. --fresh starts as on a new device (app folders in a new temporary folder);
 // --scene starts another root clip (DemoScene: the engine's demo).
+// play --lang-gallery [--out DIR]: one picture per language of the promotion labels (out/lang).
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Run.h"
 #include "engine/store/AppFolders.h"
-#include "game/boot/BootUp.h"
 #include "game/Bootstrap.h"
+#include "game/boot/BootUp.h"
+#include "tools/play/LangGallery.h"
 #include "tools/play/Player.h"
 
 int main(int argc, char** argv) {
     std::string script, out = "out/screens";
-    bool fresh = false;
+    bool fresh = false, gallery = false;
     std::string scene;  // the root clip class; the game's shell when empty
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -29,11 +32,30 @@ int main(int argc, char** argv) {
             fresh = true;
         else if (a == "--scene" && i + 1 < argc)
             scene = argv[++i];
+        else if (a == "--lang-gallery")
+            gallery = true;
         else
             script = a;
     }
+    if (gallery) {
+        // In a temporary data folder: the gallery leaves the person's records alone.
+        const auto root =
+            std::filesystem::temp_directory_path() / ("nimbleton-gallery-" + std::to_string(::getpid()));
+        engine::AppFolders::overrideRoot(root);
+        engine::Platform platform(true);
+        std::vector<std::string> written;
+        {
+            engine::Run run;
+            written = play::writeLanguageGallery(out == "out/screens" ? "out/lang" : out);
+        }
+        for (auto& s : written) std::cout << s << "\n";
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+        return written.size() == 27 ? 0 : 1;
+    }
     if (script.empty()) {
-        std::cerr << "usage: play SCRIPT [--out DIR] [--fresh] [--scene CLASS]\n";
+        std::cerr
+            << "usage: play SCRIPT [--out DIR] [--fresh] [--scene CLASS] | play --lang-gallery [--out DIR]\n";
         return 2;
     }
     std::ifstream f(script);
