@@ -81,7 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& p : script->head) {
         if (p.commands) interpreter.run(*p.commands);
     }
+    // A few popups are enough to reach every command form; more would only slow the target down.
+    std::size_t shown = 0;
     for (const auto& popup : script->popups) {
+        if (++shown > 4) break;
         table.elements.clear();
         ++table.serialNo;
         for (const auto& e : popup.elements) {

@@ -69,7 +69,8 @@ void frame(FuzzEnv& e, nimbleton::CtrlEU& ctrl) {
     e.logBytes = 0;
     e.app->step();
     if (ctrl.record().diskWrites() - writes > 1) std::abort();
-    if (static_cast<std::size_t>(ctrl.curPopUp->numChildren()) > nimbleton::PopupView::MAX_ELEMENTS) std::abort();
+    if (static_cast<std::size_t>(ctrl.curPopUp->numChildren()) > nimbleton::PopupView::MAX_ELEMENTS)
+        std::abort();
     if (e.logBytes > kMaxLogBytesPerFrame) std::abort();
 }
 

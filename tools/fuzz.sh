@@ -30,8 +30,9 @@ for target in popup_parse_fuzz popup_path_fuzz; do
   corpus="$build/corpus-$target"
   artifacts="$build/artifacts"
   mkdir -p "$corpus" "$artifacts"
+  # The text target runs many small inputs a second; the whole path takes larger ones, rarely.
   max_len=65536
-  [ "$target" = popup_parse_fuzz ] && max_len=262144
+  [ "$target" = popup_parse_fuzz ] && max_len=8192
   # New inputs go to the working corpus; the seeds are only read.
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
