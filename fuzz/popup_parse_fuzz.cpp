@@ -13,44 +13,13 @@
 #include "game/privacy/ConsentInterpreter.h"
 #include "game/privacy/ConsentRecord.h"
 #include "game/privacy/ConsentScriptSource.h"
+#include "tests/game/privacy/PlainElementTable.h"
 
 namespace {
 
 using nimbleton::ScriptValue;
 
-class Table : public nimbleton::ElementTable {
-public:
-    std::map<std::string, std::map<std::string, ScriptValue>> elements;
-    std::uint64_t serialNo = 0;
-    std::optional<bool> setOn(const std::string& e, const nimbleton::PathParts& path,
-                              const ScriptValue& v) override {
-        auto it = elements.find(e);
-        if (it == elements.end()) return std::nullopt;
-        if (path.empty()) return false;
-        it->second[path.back()] = v;
-        return true;
-    }
-    std::optional<ScriptValue> getFrom(const std::string& e,
-                                       const nimbleton::PathParts& path) const override {
-        auto it = elements.find(e);
-        if (it == elements.end()) return std::nullopt;
-        auto m = path.empty() ? it->second.end() : it->second.find(path.back());
-        return m == it->second.end() ? ScriptValue{} : m->second;
-    }
-    std::vector<FrameEntry> frameEntries() const override {
-        std::vector<FrameEntry> out;
-        for (const auto& [name, members] : elements) out.push_back({name, nullptr});
-        return out;
-    }
-    const std::string* frameCommands(const FrameEntry& entry) const override {
-        auto it = elements.find(entry.element);
-        if (it == elements.end()) return nullptr;
-        auto m = it->second.find("onEf");
-        return m == it->second.end() || m->second.kind() != ScriptValue::Kind::Text ? nullptr
-                                                                                    : &m->second.textValue();
-    }
-    std::uint64_t serial() const override { return serialNo; }
-};
+using Table = nimbleton::test::PlainElementTable;
 
 class Host : public nimbleton::InterpreterHost {
 public:
@@ -85,12 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::size_t shown = 0;
     for (const auto& popup : script->popups) {
         if (++shown > 4) break;
-        table.elements.clear();
-        ++table.serialNo;
-        for (const auto& e : popup.elements) {
-            auto& m = table.elements[e.name];
-            for (const auto& prm : e.params) m[prm.name] = prm.value;
-        }
+        table.load(popup);
         interpreter.newBudget();
         for (const auto& [name, members] : table.elements) {
             auto press = members.find("onPress");
