@@ -1,7 +1,10 @@
-// play SCRIPT [--out DIR] [--fresh]: runs the game headless from a script and writes its
-// screenshots. --fresh starts as on a new device (app folders in a new temporary folder).
+// play SCRIPT [--out DIR] [--fresh] [--level N]: runs the game headless from a script and writes its
+// screenshots. --fresh starts as on a new device (app folders in a new temporary folder); --level
+// opens the door of level N (2 to 4) instead of level 1, for scripts that look at a later level.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,17 +15,21 @@
 #include "engine/store/AppFolders.h"
 #include "game/boot/BootUp.h"
 #include "game/Bootstrap.h"
+#include "game/code/main.h"
 #include "tools/play/Player.h"
 
 int main(int argc, char** argv) {
     std::string script, out = "out/screens";
     bool fresh = false;
+    int level = 1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc)
             out = argv[++i];
         else if (a == "--fresh")
             fresh = true;
+        else if (a == "--level" && i + 1 < argc)
+            level = std::clamp(std::atoi(argv[++i]), 1, 4);
         else
             script = a;
     }
@@ -46,6 +53,7 @@ int main(int argc, char** argv) {
     auto backend = std::make_unique<engine::HeadlessBackend>();
     auto* hb = backend.get();
     auto app = nimbleton::makeGameApp(std::move(backend));
+    nimbleton::main::levelId = level;
     play::Player player(*app, *hb, out);
     bool ok = player.run(ss.str());
     for (auto& s : player.screenshots()) std::cout << s << "\n";
