@@ -9,6 +9,7 @@
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/library/Library.h"
 #include "engine/text/FontRegistry.h"
 #include "game/Bootstrap.h"
@@ -35,7 +36,7 @@ void BM_GameStart(benchmark::State& state) {
     for (auto _ : state) {
         auto platform = std::make_unique<engine::Platform>(false);
         // Everything a cold start loads, loaded again each time.
-        engine::Library::shared().clear();
+        engine::run().library().clear();
         auto backend = std::make_unique<engine::SdlBackend>("bench", 1280, 768);
         auto app = nimbleton::makeGameApp(std::move(backend), /*reload=*/true);
         app->step();

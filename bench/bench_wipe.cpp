@@ -11,6 +11,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/library/Library.h"
 #include "game/Bootstrap.h"
@@ -50,7 +51,7 @@ struct WipeScene {
             app->pointerUp(1000, 470);
             game->dispose();
         }
-        game = Library::shared().createAs<nimbleton::Game1>("Game1");
+        game = run().library().createAs<nimbleton::Game1>("Game1");
         game->init();
         app->stage().addChild(game);
         for (int i = 0; i < 3; ++i) app->step();

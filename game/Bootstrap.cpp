@@ -3,6 +3,7 @@
 #include "engine/backend/sdl/SdlBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/display/VectorArt.h"
 #include "engine/library/Library.h"
 #include "engine/device/Browser.h"
@@ -29,22 +30,25 @@ void registerGameClasses() {
     registerPrivacyClasses();
 }
 
+namespace {
+// What this run has loaded.
+struct LoadedAssets {
+    bool done = false, ok = false;
+};
+}  // namespace
+
 bool loadGameAssets(bool reload) {
-    static bool done = false, ok = false;
-    if (done && !reload) return ok;
-    if (!done) {
+    auto& st = engine::run().state<LoadedAssets>();
+    if (st.done && !reload) return st.ok;
+    if (!st.done) {
         registerGameClasses();
         engine::installLibraryText();
-        // Links in texts open through the browser service, which allows only safe schemes.
-        engine::TextField::openUrl = [](const std::string& url, const std::string& target) {
-            engine::Browser::shared().open(url, target);
-        };
     }
-    done = true;
-    engine::Library::shared().clear();
-    auto errors = engine::Library::shared().loadFolder(assetDir() + "/library", assetDir() + "/art");
-    ok = errors.empty();
-    return ok;
+    st.done = true;
+    engine::run().library().clear();
+    auto errors = engine::run().library().loadFolder(assetDir() + "/library", assetDir() + "/art");
+    st.ok = errors.empty();
+    return st.ok;
 }
 
 std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend, bool reload) {
@@ -52,10 +56,10 @@ std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backen
     auto app = std::make_unique<engine::App>(std::move(backend), 30);
     engine::VectorArt::setDiskCache(true);
     // Services that deliver their notices on the frame thread, once a frame.
-    app->addFrameHook([] { engine::HttpClient::shared().poll(); });
-    app->addFrameHook([] { engine::SoundSystem::shared().update(int64_t(engine::Clock::shared().nowMs())); });
+    app->addFrameHook([] { engine::run().http().poll(); });
+    app->addFrameHook([] { engine::run().sounds().update(int64_t(engine::run().clock().nowMs())); });
     // The shell is the root once it exists; until then the engine's demo scene.
-    auto& lib = engine::Library::shared();
+    auto& lib = engine::run().library();
     if (auto root = lib.create(lib.hasClass("main") ? "main" : "DemoScene")) app->stage().addChild(root);
     return app;
 }
@@ -69,11 +73,11 @@ int runWindowed() {
     // Real sound where an audio device opens (after the first frame, so the window shows at once);
     // otherwise the recording system stays installed.
     app->step();
-    if (auto mixer = engine::MixerSoundSystem::open()) engine::SoundSystem::install(mixer);
+    if (auto mixer = engine::MixerSoundSystem::open()) engine::run().installSounds(mixer);
     app->run();
     app.reset();
     BootUp::resetForNewRun();
-    engine::SoundSystem::install(nullptr);
+    engine::run().installSounds(nullptr);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/core/App.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Tween.h"
@@ -14,8 +15,8 @@ App* g_current = nullptr;
 App* App::current() { return g_current; }
 
 App::App(std::unique_ptr<Backend> backend, int frameRate) : backend_(std::move(backend)) {
-    Clock::shared().reset();
-    Clock::shared().setFrameRate(frameRate);
+    engine::run().clock().reset();
+    engine::run().clock().setFrameRate(frameRate);
     Tween::clearAll();
     stage_ = Stage::create();
     stage_->frameRate = frameRate;
@@ -27,13 +28,12 @@ App::~App() {
     if (g_current == this) g_current = nullptr;
     stage_->removeChildren();
     Tween::clearAll();
-    Clock::shared().reset();
+    engine::run().clock().reset();
     cache_.reset();
 }
 
 Point App::toDesign(double px, double py) const {
-    double w = std::max(1, backend_->outputWidth()), h = std::max(1, backend_->outputHeight());
-    return {px * Stage::DESIGN_WIDTH / w, py * Stage::DESIGN_HEIGHT / h};
+    return design::fromWindow(px, py, backend_->outputWidth(), backend_->outputHeight());
 }
 
 void App::pointerDown(double x, double y) { stage_->pointerDown(x, y); }
@@ -70,7 +70,7 @@ void App::step() {
         backend_->setFullScreen(pendingFullScreen_ == 1);
         pendingFullScreen_ = -1;
     }
-    Clock& clock = Clock::shared();
+    Clock& clock = engine::run().clock();
     clock.setNow(backend_->frameTimeMs(clock.frameRate(), frameIndex_));
     if (!backend_->pumpEvents(*this)) running_ = false;
     clock.runDue();
@@ -96,7 +96,8 @@ void App::step() {
 
 void App::render() {
     SDL_Renderer* r = backend_->renderer();
-    SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255, backgroundColor & 255, 255);
+    SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255,
+                           backgroundColor & 255, 255);
     SDL_RenderClear(r);
     RenderContext ctx(r, *cache_);
     ctx.softwareTarget = backend_->softwareSurface();
@@ -108,7 +109,7 @@ void App::render() {
 void App::run() {
     while (running_) {
         step();
-        backend_->pace(Clock::shared().frameRate());
+        backend_->pace(engine::run().clock().frameRate());
     }
 }
 

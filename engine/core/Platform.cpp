@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/text/FontRegistry.h"
 
 namespace engine {
@@ -26,7 +27,7 @@ Platform::Platform(bool headless) {
 
 Platform::~Platform() {
     // Open fonts belong to this start of the font library.
-    FontRegistry::shared().setFolder(FontRegistry::shared().folder());
+    run().fonts().setFolder(run().fonts().folder());
     TTF_Quit();
     IMG_Quit();
     SDL_Quit();

@@ -1,5 +1,6 @@
 #include "engine/device/AdvertisingIdSimulated.h"
 
+#include "engine/core/Run.h"
 #include "engine/time/Clock.h"
 
 namespace engine {
@@ -15,7 +16,7 @@ void SimulatedAdvertisingIdService::start(const std::string& key) {
 void SimulatedAdvertisingIdService::requestId() {
     ++requests_;
     if (!answers) return;
-    Clock::shared().callLater(
+    run().clock().callLater(
         delayMs, [this] { answerNow(); }, std::weak_ptr<const void>(alive_));
 }
 

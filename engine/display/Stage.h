@@ -3,14 +3,15 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/DesignArea.h"
 #include "engine/display/DisplayObjectContainer.h"
 
 namespace engine {
 
 class Stage : public DisplayObjectContainer {
 public:
-    static constexpr double DESIGN_WIDTH = 1280;
-    static constexpr double DESIGN_HEIGHT = 768;
+    static constexpr double DESIGN_WIDTH = design::WIDTH;
+    static constexpr double DESIGN_HEIGHT = design::HEIGHT;
 
     Stage();
     ~Stage() override;

@@ -1,6 +1,7 @@
 #include "engine/library/LibraryText.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/library/Library.h"
 
 namespace engine {
@@ -50,7 +51,7 @@ std::shared_ptr<TextField> makeLibraryText(const nlohmann::json& j) {
 }
 
 void installLibraryText() {
-    Library::shared().setTextFactory([](const nlohmann::json& fields) { return makeLibraryText(fields); });
+    run().library().setTextFactory([](const nlohmann::json& fields) { return makeLibraryText(fields); });
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/store/SharedRecord.h"
+#include "engine/core/Run.h"
 
 namespace engine {
 
@@ -8,7 +9,7 @@ SharedRecord::SharedRecord(std::string name, KeyValueStore& store) : name_(std::
     reload();
 }
 
-KeyValueStore& SharedRecord::store() { return store_ ? *store_ : KeyValueStore::shared(); }
+KeyValueStore& SharedRecord::store() { return store_ ? *store_ : run().store(); }
 
 bool SharedRecord::flush() { return store().write(name_, data); }
 

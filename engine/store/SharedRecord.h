@@ -4,13 +4,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/Run.h"
 #include "engine/store/KeyValueStore.h"
 
 namespace engine {
 
 class SharedRecord {
 public:
-    // A record of the app's store (KeyValueStore::shared(), looked up at each use).
+    // A record of the app's store (run().store(), looked up at each use).
     explicit SharedRecord(std::string name);
     // A record of the given store, which must outlive this object.
     SharedRecord(std::string name, KeyValueStore& store);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Run.h"
+#include "engine/device/Browser.h"
 #include "engine/display/RenderContext.h"
 #include "engine/events/Event.h"
 #include "engine/text/FontRegistry.h"
@@ -37,7 +39,7 @@ bool startsWithEvent(const std::string& url) {
 
 }  // namespace
 
-std::function<void(const std::string&, const std::string&)> TextField::openUrl;
+RunValue<std::function<void(const std::string&, const std::string&)>> TextField::openUrl;
 
 uint64_t TextField::totalRasterizations() { return totalRasters(); }
 
@@ -309,7 +311,7 @@ const TextLayout& TextField::layout() const {
     bool fitsText = autoSize_ != TextFieldAutoSize::None && !wordWrap_;
     p.alignWidth = fitsText ? -1 : p.wrapWidth;
     p.emptyFormat = emptyFmt;
-    layout_.build(FontRegistry::shared(), text_, fmtOf_, shown, p);
+    layout_.build(run().fonts(), text_, fmtOf_, shown, p);
     layoutValid_ = true;
     return layout_;
 }
@@ -384,7 +386,11 @@ void TextField::onClick(Event& e) {
     bool isEvent = startsWithEvent(url);
     TextEvent link(TextEvent::LINK, isEvent ? url.substr(6) : url);
     dispatchEvent(link);
-    if (!isEvent && openUrl) openUrl(url, target);
+    if (isEvent) return;
+    if (auto& open = openUrl.get())
+        open(url, target);
+    else
+        run().browser().open(url, target);
 }
 
 void TextField::buildBands(double bucket) {
@@ -439,7 +445,7 @@ void TextField::drawBand(Band& b) {
     if (!b.raster) return;
     SDL_Surface* s = b.raster->surface();
     SDL_FillRect(s, nullptr, background_ ? 0xFF000000u | backgroundColor_ : 0);
-    layout().render(FontRegistry::shared(), s, bandsBucket_, GUTTER * bandsBucket_,
+    layout().render(run().fonts(), s, bandsBucket_, GUTTER * bandsBucket_,
                     GUTTER * bandsBucket_ - b.y0);
     if (border_) {
         int t = std::max(1, static_cast<int>(std::lround(bandsBucket_)));

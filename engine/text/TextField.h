@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/RunValue.h"
 #include "engine/display/DisplayObject.h"
 #include "engine/display/Raster.h"
 #include "engine/text/TextFormat.h"
@@ -120,8 +121,9 @@ public:
     uint64_t rasterizations() const { return rasterizations_; }
     static uint64_t totalRasterizations();
 
-    // Opens a clicked link that is not an "event:" link, after the link event (set by the app).
-    static std::function<void(const std::string& url, const std::string& target)> openUrl;
+    // Opens a clicked link that is not an "event:" link, after the link event. Unset, the run's
+    // browser opens it (which allows only safe schemes).
+    static engine::RunValue<std::function<void(const std::string& url, const std::string& target)>> openUrl;
 
     Rect selfBounds() const override { return {0, 0, boxW_, boxH_}; }
     bool hitSelf(double lx, double ly) const override;

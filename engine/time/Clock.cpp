@@ -116,7 +116,7 @@ void Clock::runTicks() {
 }
 
 Timer::~Timer() {
-    if (id_) Clock::shared().cancel(id_);
+    if (id_) run().clock().cancel(id_);
 }
 
 void Timer::start() {
@@ -127,12 +127,12 @@ void Timer::start() {
     };
     std::weak_ptr<const void> guard;
     if (!self.expired()) guard = std::static_pointer_cast<const void>(self.lock());
-    id_ = Clock::shared().callEvery(delay, fn, guard);
+    id_ = run().clock().callEvery(delay, fn, guard);
 }
 
 void Timer::stop() {
     if (!id_) return;
-    Clock::shared().cancel(id_);
+    run().clock().cancel(id_);
     id_ = 0;
 }
 

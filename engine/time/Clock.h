@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Run.h"
 #include "engine/events/EventSource.h"
 
 namespace engine {
@@ -67,7 +68,7 @@ private:
 };
 
 // Milliseconds since the app started.
-inline double getTimer() { return Clock::shared().nowMs(); }
+inline double getTimer() { return run().clock().nowMs(); }
 
 // A timer object like the authoring tool's: TIMER every delay, TIMER_COMPLETE after repeatCount
 // (0 = forever). It stops when the object is destroyed.

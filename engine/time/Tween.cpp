@@ -59,7 +59,7 @@ std::shared_ptr<Tween> Tween::to(const std::shared_ptr<DisplayObject>& target, d
     t->delay_ = delayMs;
     t->ease_ = ease ? ease : Ease::quadOut;
     t->onComplete_ = std::move(onComplete);
-    t->start_ = Clock::shared().nowMs();
+    t->start_ = run().clock().nowMs();
     add(t);
     return t;
 }
@@ -80,7 +80,7 @@ std::shared_ptr<Tween> Tween::custom(std::weak_ptr<const void> guard, Getter get
     t->delay_ = delayMs;
     t->ease_ = ease ? ease : Ease::quadOut;
     t->onComplete_ = std::move(onComplete);
-    t->start_ = Clock::shared().nowMs();
+    t->start_ = run().clock().nowMs();
     add(t);
     return t;
 }

@@ -12,9 +12,6 @@ using engine::Event;
 using engine::MouseEvent;
 
 namespace {
-const char* const kStep = "AnimalSkin.step";
-const char* const kTap = "AnimalSkin.tap";
-
 double randomSpeed() {
     int sign = main::random01() < 0.5 ? -1 : 1;
     return AnimalSkin::speedFor(sign, main::random01());
@@ -30,8 +27,9 @@ void AnimalSkin::construct() {
 void AnimalSkin::startM(const std::shared_ptr<engine::DisplayObjectContainer>& area) {
     area_ = area;
     moving_ = true;
-    addEventListener(Event::ENTER_FRAME, {this, kStep}, [this](Event&) { step(); });
-    addEventListener(MouseEvent::MOUSE_DOWN, {this, kTap}, [this](Event& e) { onTap(e); });
+    subs_.clear();
+    subs_ += listen(Event::ENTER_FRAME, [this](Event&) { step(); });
+    subs_ += listen(MouseEvent::MOUSE_DOWN, [this](Event& e) { onTap(e); });
     speedX = randomSpeed();
     speedY = randomSpeed();
 }
@@ -55,7 +53,6 @@ void AnimalSkin::step() {
 }
 
 void AnimalSkin::onTap(Event&) {
-    auto hold = self();
     SoundPlayControl::playSoundMethod("games", "GoodSound");
     if (SGame3::instanse) SGame3::instanse->addCount();
     dispose();
@@ -63,9 +60,7 @@ void AnimalSkin::onTap(Event&) {
 
 void AnimalSkin::dispose() {
     moving_ = false;
-    removeEventListener(Event::ENTER_FRAME, {this, kStep});
-    removeEventListener(MouseEvent::MOUSE_DOWN, {this, kTap});
-    auto hold = self();
+    subs_.clear();
     removeFromParent();
 }
 

@@ -3,6 +3,7 @@
 // catches it.
 #include <memory>
 
+#include "engine/core/Subscription.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/library/Library.h"
 
@@ -31,6 +32,7 @@ private:
     void onTap(engine::Event& e);
     std::weak_ptr<engine::DisplayObjectContainer> area_;
     bool moving_ = false;
+    engine::Subscriptions subs_;
 };
 
 }  // namespace nimbleton

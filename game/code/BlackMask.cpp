@@ -1,5 +1,6 @@
 #include "game/code/BlackMask.h"
 
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Tween.h"
@@ -16,15 +17,9 @@ BlackMask::BlackMask() {
 void BlackMask::doMask() {
     alpha = 1;
     engine::Tween::killTweensOf(static_cast<engine::DisplayObject*>(this));
-    auto me = std::static_pointer_cast<BlackMask>(self());
-    engine::Tween::to(me, 1000, {{"alpha", 0}});
-    std::weak_ptr<BlackMask> weak = me;
-    engine::Clock::shared().callLater(
-        1000,
-        [weak] {
-            if (auto m = weak.lock()) m->removeFromParent();
-        },
-        weak);
+    // One mask for every switch: the fade and the removal start again from this call.
+    fade_ = engine::Tween::hold(engine::Tween::to(self(), 1000, {{"alpha", 0}}));
+    removal_ = engine::run().clock().after(1000, [this] { removeFromParent(); });
 }
 
 }  // namespace nimbleton

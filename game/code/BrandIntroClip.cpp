@@ -8,24 +8,22 @@
 namespace nimbleton {
 
 void BrandIntroClip::construct() {
-    addFrameScript(1,
-                   [this] { press::on(*this, this, "intro.link", [](engine::Event&) { openWebLink(); }); });
+    addFrameScript(1, [this] { linkPress_ = press::on(*this, [](engine::Event&) { openWebLink(); }); });
     addFrameScript(LINK_OFF_FRAME, [this] {
-        removeEventListener(press::EVENT, {this, "intro.link"});
+        linkPress_.reset();
         buttonMode = false;
     });
     addFrameScript(LAST_FRAME, [this] {
         stop();
-        press::on(getChildByName("more_btn"), this, "intro.more", [](engine::Event&) { openWebLink(); });
-        press::on(getChildByName("logo_btn"), this, "intro.logo", [](engine::Event&) { openWebLink(); });
-        press::on(getChildByName("play_btn"), this, "intro.play", [this](engine::Event&) { playStep(); });
+        morePress_ = press::on(getChildByName("more_btn"), [](engine::Event&) { openWebLink(); });
+        logoPress_ = press::on(getChildByName("logo_btn"), [](engine::Event&) { openWebLink(); });
+        playPress_ = press::on(getChildByName("play_btn"), [this](engine::Event&) { playStep(); });
     });
 }
 
 void BrandIntroClip::playStep() {
-    auto hold = self();
-    press::off(getChildByName("more_btn"), this, "intro.more");
-    press::off(getChildByName("play_btn"), this, "intro.play");
+    morePress_.reset();
+    playPress_.reset();
     if (main::instanse) main::instanse->addGameContent("KcSkin");
     // The intro sits in a holder of its own; the holder goes with it.
     if (auto* holder = parent()) holder->removeFromParent();

@@ -2,6 +2,7 @@
 // The maker's branded intro: 279 frames with the buttons logo_btn, more_btn and play_btn over the
 // background loaderbgMc. Until frame 230 a press anywhere opens the maker's site; on its last
 // frame it stops, the logo and more buttons open the site and the play button opens the cover.
+#include "engine/core/Subscription.h"
 #include "engine/library/Library.h"
 
 namespace nimbleton {
@@ -14,6 +15,7 @@ public:
 
 private:
     void playStep();
+    engine::Subscription linkPress_, morePress_, logoPress_, playPress_;
 };
 
 }  // namespace nimbleton

@@ -1,18 +1,11 @@
 #include "game/code/CaoSkin.h"
 
+#include "engine/core/Run.h"
 #include "engine/time/Clock.h"
 #include "game/code/SGame1.h"
 #include "game/code/main.h"
 
 namespace nimbleton {
-
-namespace {
-const char* const kStep = "CaoSkin.step";
-}
-
-CaoSkin::~CaoSkin() {
-    if (startCall_) engine::Clock::shared().cancel(startCall_);
-}
 
 void CaoSkin::construct() {
     // The animation waits for startE(); it loops once started, so frame 1 carries no stop.
@@ -21,26 +14,15 @@ void CaoSkin::construct() {
 
 void CaoSkin::startE() {
     speedX = -5;
-    if (startCall_) engine::Clock::shared().cancel(startCall_);
-    std::weak_ptr<const void> guard = std::static_pointer_cast<const void>(self());
-    startCall_ = engine::Clock::shared().callLater(
-        main::random01() * 4000,
-        [this] {
-            startCall_ = 0;
-            play();
-        },
-        guard);
+    start_ = engine::run().clock().after(main::random01() * 4000, [this] { play(); });
     moving_ = true;
-    addEventListener(engine::Event::ENTER_FRAME, {this, kStep}, [this](engine::Event&) { step(); });
+    step_ = listen(engine::Event::ENTER_FRAME, [this](engine::Event&) { step(); });
 }
 
 void CaoSkin::removeE() {
     moving_ = false;
-    removeEventListener(engine::Event::ENTER_FRAME, {this, kStep});
-    if (startCall_) {
-        engine::Clock::shared().cancel(startCall_);
-        startCall_ = 0;
-    }
+    step_.reset();
+    start_.reset();
 }
 
 void CaoSkin::step() {
@@ -55,7 +37,6 @@ void CaoSkin::step() {
     if (!hitRec->hitTestObject(*chong)) return;
     gameOver = true;
     chong->visible = false;
-    auto hold = self();
     if (SGame1::instanse) SGame1::instanse->addCount();
     gotoAndStop(1);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/Subscription.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/library/Library.h"
 
@@ -13,7 +14,6 @@ namespace nimbleton {
 class CaoSkin : public engine::LibraryClip {
 public:
     CaoSkin() = default;
-    ~CaoSkin() override;
 
     static constexpr double WRAP_BELOW = -825;
     static constexpr double WRAP_TO = 470.5;
@@ -38,7 +38,7 @@ protected:
 
 private:
     bool moving_ = false;
-    uint64_t startCall_ = 0;
+    engine::Subscription start_, step_;
 };
 
 }  // namespace nimbleton

@@ -1,4 +1,5 @@
 #include "game/code/ClipKinds.h"
+#include "engine/core/Run.h"
 
 namespace nimbleton {
 
@@ -50,7 +51,7 @@ void HiddenPlayPanel::construct() {
 }
 
 void registerClipKinds() {
-    auto& lib = engine::Library::shared();
+    auto& lib = engine::run().library();
     lib.registerClass<BlinkEffectClip>("BlinkEffectClip");
     lib.registerClass<BlinkEffectClip>("BlinkEffectClip20");  // the 20-frame variant
     lib.registerClass<VanishEffectClip>("VanishEffectClip");

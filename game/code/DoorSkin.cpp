@@ -1,6 +1,7 @@
 #include "game/code/DoorSkin.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
 #include "engine/time/Clock.h"
 #include "game/code/ChildrenMethod.h"
@@ -11,16 +12,11 @@
 
 namespace nimbleton {
 
-DoorSkin* DoorSkin::instanse = nullptr;
-
-namespace {
-const char* const kPressKey = "DoorSkin.door";
-}
+engine::RunValue<DoorSkin*> DoorSkin::instanse{nullptr};
 
 DoorSkin::DoorSkin() { instanse = this; }
 
 DoorSkin::~DoorSkin() {
-    if (delayed_) engine::Clock::shared().cancel(delayed_);
     if (instanse == this) instanse = nullptr;
 }
 
@@ -42,7 +38,7 @@ void DoorSkin::init() {
     ms->buttonMode = true;
     ChildrenMethod::child_childrenMouseEnabled(*ms);
     ChildrenMethod::childAllStop(*ms);
-    ms->addEventListener(press::EVENT, {this, kPressKey}, [this](engine::Event& e) { doorPressed(e); });
+    press_ = ms->listen(press::EVENT, [this](engine::Event& e) { doorPressed(e); });
 }
 
 void DoorSkin::doorPressed(engine::Event& e) {
@@ -55,20 +51,13 @@ void DoorSkin::doorPressed(engine::Event& e) {
         SoundPlayControl::playSoundMethod("games", "ErrorSound");
         return;
     }
-    ms->removeEventListener(press::EVENT, {this, kPressKey});
+    press_.reset();
     SoundPlayControl::playSoundMethod("games", "DoorSound");
     door->gotoAndStop(door->totalFrames());
-    std::weak_ptr<DoorSkin> weak = std::static_pointer_cast<DoorSkin>(self());
-    delayed_ = engine::Clock::shared().callLater(
-        OPEN_DELAY_MS,
-        [weak] {
-            auto me = weak.lock();
-            if (!me) return;
-            me->delayed_ = 0;
-            if (main::instanse) main::instanse->addGameContent("LdSkin");
-            me->removeFromParent();
-        },
-        weak);
+    open_ = engine::run().clock().after(OPEN_DELAY_MS, [this] {
+        if (main::instanse) main::instanse->addGameContent("LdSkin");
+        removeFromParent();
+    });
 }
 
 }  // namespace nimbleton

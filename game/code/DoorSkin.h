@@ -4,6 +4,8 @@
 // screen follows half a second later.
 #include <cstdint>
 
+#include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "game/code/ScreenClip.h"
 
 namespace nimbleton {
@@ -12,7 +14,7 @@ class DoorSkin : public ScreenClip {
 public:
     DoorSkin();
     ~DoorSkin() override;
-    static DoorSkin* instanse;
+    static engine::RunValue<DoorSkin*> instanse;
     // The hand's x by level 1 to 4, in the screen's own coordinates.
     static constexpr double HAND_X[4] = {-519.8, -227, 204, 471};
     static constexpr double OPEN_DELAY_MS = 500;
@@ -23,7 +25,7 @@ public:
 
 private:
     int level_ = 1;
-    uint64_t delayed_ = 0;
+    engine::Subscription press_, open_;
     void doorPressed(engine::Event& e);
 };
 

@@ -7,7 +7,7 @@
 
 namespace nimbleton {
 
-FailSkin* FailSkin::instanse = nullptr;
+engine::RunValue<FailSkin*> FailSkin::instanse{nullptr};
 
 FailSkin::FailSkin() { instanse = this; }
 
@@ -18,9 +18,8 @@ FailSkin::~FailSkin() {
 void FailSkin::construct() {
     addFrameScript(1, [this] {
         stop();
-        press::on(getChildByName("replayBt"), this, "replayBt", [this](engine::Event&) {
-            auto hold = self();
-            press::off(getChildByName("replayBt"), this, "replayBt");
+        replayBtPress_ = press::on(getChildByName("replayBt"), [this](engine::Event&) {
+            replayBtPress_.reset();
             removeFromParent();
             main::levelId = 1;
             if (main::instanse) main::instanse->addGameContent("DoorSkin");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/library/Library.h"
 #include "engine/time/Tween.h"
@@ -18,16 +19,9 @@ using engine::Event;
 using engine::MouseEvent;
 using engine::MovieClip;
 
-Game1* Game1::instanse = nullptr;
+engine::RunValue<Game1*> Game1::instanse{nullptr};
 
 namespace {
-const char* const kDown = "Game1.down";
-const char* const kUp = "Game1.up";
-const char* const kOver = "Game1.over";
-const char* const kOut = "Game1.out";
-const char* const kMove = "Game1.move";
-const char* const kTick = "Game1.tick";
-
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 DisplayObject* targetOf(Event& e) { return dynamic_cast<DisplayObject*>(e.target); }
@@ -42,7 +36,6 @@ Game1::Game1() { instanse = this; }
 
 Game1::~Game1() {
     if (instanse == this) instanse = nullptr;
-    if (winCall_) engine::Clock::shared().cancel(winCall_);
 }
 
 void Game1::construct() {
@@ -79,7 +72,7 @@ void Game1::init() {
             (startsWith(mc->name, "bt") || mc->name == "mainBt" || mc->name == "mc1" || mc->name == "mc2"))
             mc->mouseChildren = false;
     }
-    if (auto pets = clip("pets")) pets->gotoAndStop(std::clamp(main::petId, 1, 3));
+    if (auto pets = clip("pets")) pets->gotoAndStop(std::clamp<int>(main::petId, 1, 3));
     buttonMode = true;
     if (auto sign = clip("workSignMc")) sign->visible = false;
 
@@ -87,11 +80,12 @@ void Game1::init() {
     totalTimes = START_TIME;
     CountdownDisplay::show(*this, totalTimes);
 
-    addEventListener(MouseEvent::MOUSE_DOWN, {this, kDown}, [this](Event& e) { onDown(e); });
-    addEventListener(MouseEvent::MOUSE_UP, {this, kUp}, [this](Event& e) { onUp(e); });
-    addEventListener(MouseEvent::MOUSE_OVER, {this, kOver}, [this](Event& e) { onOver(e); });
-    addEventListener(MouseEvent::MOUSE_OUT, {this, kOut}, [this](Event& e) { onOut(e); });
-    timer->addEventListener(Event::TIMER, {this, kTick}, [this](Event& e) { onTick(e); });
+    pointer_.clear();
+    pointer_ += listen(MouseEvent::MOUSE_DOWN, [this](Event& e) { onDown(e); });
+    pointer_ += listen(MouseEvent::MOUSE_UP, [this](Event& e) { onUp(e); });
+    pointer_ += listen(MouseEvent::MOUSE_OVER, [this](Event& e) { onOver(e); });
+    pointer_ += listen(MouseEvent::MOUSE_OUT, [this](Event& e) { onOut(e); });
+    tick_ = timer->listen(Event::TIMER, [this](Event& e) { onTick(e); });
     timer->start();
 }
 
@@ -106,7 +100,6 @@ void Game1::onTick(Event&) {
     --totalTimes;
     CountdownDisplay::show(*this, totalTimes);
     if (totalTimes > 0) return;
-    auto hold = self();  // dispose() takes the game off its layer
     dispose();
     if (main::instanse) main::instanse->addGameContent("FailSkin");
 }
@@ -153,7 +146,6 @@ void Game1::onDown(Event& e) {
     DisplayObject* t = targetOf(e);
     if (!t || t == this) return;
     if (t->name == "mainBt") {
-        auto hold = self();
         dispose();
         main::levelId = 1;
         main::petId = 0;
@@ -165,7 +157,7 @@ void Game1::onDown(Event& e) {
     SoundPlayControl::playSoundMethod("games", "ClickSound");
     std::string kind = t->name.substr(2, 2);
     if (kind == "SG") {
-        sgame = engine::Library::shared().createAs<SGame1>("SGame1");
+        sgame = engine::run().library().createAs<SGame1>("SGame1");
         if (!sgame) {
             engine::log("[Game1] the side game SGame1 cannot be made");
             return;
@@ -211,10 +203,10 @@ void Game1::startTask(int task) {
 }
 
 void Game1::subscribeMoves() {
-    addEventListener(MouseEvent::MOUSE_MOVE, {this, kMove}, [this](Event& e) { onMove(e); });
+    moves_ = listen(MouseEvent::MOUSE_MOVE, [this](Event& e) { onMove(e); });
 }
 
-void Game1::unsubscribeMoves() { removeEventListener(MouseEvent::MOUSE_MOVE, {this, kMove}); }
+void Game1::unsubscribeMoves() { moves_.reset(); }
 
 void Game1::onMove(Event& e) {
     engine::Point sp = stagePoint(e);
@@ -246,7 +238,6 @@ void Game1::onMove(Event& e) {
 }
 
 void Game1::wipeAt(double sx, double sy) {
-    auto hold = self();
     auto cover = child<engine::Sprite>("wtSpBg");
     auto box = getChildByName("wtBox");
     // Both share the picture's origin; the point is taken before they may leave the game.
@@ -321,37 +312,24 @@ void Game1::addCount() {
     mouseChildren = false;
     // Stopped before the delay, so a level that is won cannot be lost afterwards.
     timer->stop();
-    timer->removeEventListener(Event::TIMER, {this, kTick});
+    tick_.reset();
     unsubscribeMoves();
-    std::weak_ptr<const void> guard = std::static_pointer_cast<const void>(self());
-    winCall_ = engine::Clock::shared().callLater(
-        1000,
-        [this] {
-            winCall_ = 0;
-            auto hold = self();
-            dispose();
-            if (main::instanse) main::instanse->addGameContent("WinSkin");
-        },
-        guard);
+    win_ = engine::run().clock().after(1000, [this] {
+        dispose();
+        if (main::instanse) main::instanse->addGameContent("WinSkin");
+    });
 }
 
 void Game1::dispose() {
     if (disposed_) return;
     disposed_ = true;
     ended_ = true;
-    auto hold = self();
     if (sgame) sgame->dispose();
-    removeEventListener(MouseEvent::MOUSE_DOWN, {this, kDown});
-    removeEventListener(MouseEvent::MOUSE_UP, {this, kUp});
-    removeEventListener(MouseEvent::MOUSE_OVER, {this, kOver});
-    removeEventListener(MouseEvent::MOUSE_OUT, {this, kOut});
+    pointer_.clear();
     unsubscribeMoves();
     timer->stop();
-    timer->removeListenersOf(this);
-    if (winCall_) {
-        engine::Clock::shared().cancel(winCall_);
-        winCall_ = 0;
-    }
+    tick_.reset();
+    win_.reset();
     if (auto pen = clip("penMc")) engine::Tween::killTweensOf(pen.get());
     removeFromParent();
 }

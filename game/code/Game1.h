@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "engine/display/Bitmap.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/Shape.h"
@@ -23,7 +25,7 @@ public:
     ~Game1() override;
 
     // The last Game1 made; the side game reports to it.
-    static Game1* instanse;
+    static engine::RunValue<Game1*> instanse;
 
     static constexpr int START_TIME = 120;
     static constexpr int SPOTS = 8;
@@ -86,7 +88,8 @@ private:
 
     bool ended_ = false;
     bool disposed_ = false;
-    uint64_t winCall_ = 0;
+    engine::Subscriptions pointer_;
+    engine::Subscription moves_, tick_, win_;
 };
 
 }  // namespace nimbleton

@@ -2,25 +2,20 @@
 
 #include "engine/core/Log.h"
 #include "game/ads/AdMobController.h"
+#include "game/code/main.h"
 
 namespace nimbleton {
 
-namespace {
-const char* const kAnswerKey = "interstitial.answer";
-const char* const kBackKey = "interstitial.foreground";
-}  // namespace
-
 void InterstitialWait::start(const std::shared_ptr<AdMobController>& ad) {
     if (!ad) return;
-    ad_ = ad;
+    subs_.clear();
     waiting_ = true;
     auto handler = [this](engine::Event&) { end(); };
-    ad->addEventListener(AdMobController::SCREEN_DISMISSED, {owner_, kAnswerKey}, handler);
-    ad->addEventListener(AdMobController::FAILED_LOAD, {owner_, kAnswerKey}, handler);
-    app_ = engine::App::current();
-    bool background = app_ && app_->inBackground();
-    if (background) {
-        app_->addEventListener(engine::Event::ACTIVATE, {owner_, kBackKey}, [this](engine::Event&) {
+    subs_ += ad->listen(AdMobController::SCREEN_DISMISSED, handler);
+    subs_ += ad->listen(AdMobController::FAILED_LOAD, handler);
+    auto* app = engine::App::current();
+    if (app && app->inBackground()) {
+        subs_ += app->listen(engine::Event::ACTIVATE, [this](engine::Event&) {
             engine::log("[shell] no answer to the interstitial asked for in the background: going on");
             end();
         });
@@ -28,15 +23,22 @@ void InterstitialWait::start(const std::shared_ptr<AdMobController>& ad) {
     ad->showInterstitialAd(true);
 }
 
-void InterstitialWait::unsubscribe() {
-    if (auto ad = ad_.lock()) {
-        ad->removeEventListener(AdMobController::SCREEN_DISMISSED, {owner_, kAnswerKey});
-        ad->removeEventListener(AdMobController::FAILED_LOAD, {owner_, kAnswerKey});
-    }
-    if (app_ && engine::App::current() == app_)
-        app_->removeEventListener(engine::Event::ACTIVATE, {owner_, kBackKey});
-    app_ = nullptr;
+void InterstitialWait::begin(main& shell) {
+    shell.activateSound(false);
+    shell.preloaderActive = true;
+    start(shell.adMob);
 }
+
+void InterstitialWait::finish(main* shell) {
+    if (!shell || !shell->adMob || !shell->adMob->isSupported() ||
+        !shell->adMob->hasEventListener(AdMobController::SCREEN_DISMISSED))
+        return;
+    shell->preloaderActive = false;
+    unsubscribe();
+    shell->activateSound(true);
+}
+
+void InterstitialWait::unsubscribe() { subs_.clear(); }
 
 void InterstitialWait::end() {
     if (!waiting_) return;

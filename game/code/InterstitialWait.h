@@ -7,31 +7,34 @@
 #include <memory>
 
 #include "engine/core/App.h"
+#include "engine/core/Subscription.h"
 
 namespace nimbleton {
 
 class AdMobController;
+class main;
 
 class InterstitialWait {
 public:
-    // owner identifies the listeners; onEnd runs once, at the first answer.
-    InterstitialWait(const void* owner, std::function<void()> onEnd)
-        : owner_(owner), onEnd_(std::move(onEnd)) {}
-    ~InterstitialWait() { unsubscribe(); }
+    // onEnd runs once, at the first answer.
+    explicit InterstitialWait(std::function<void()> onEnd) : onEnd_(std::move(onEnd)) {}
     InterstitialWait(const InterstitialWait&) = delete;
     InterstitialWait& operator=(const InterstitialWait&) = delete;
 
     // Subscribes and asks the controller for an interstitial with its loading clip.
     void start(const std::shared_ptr<AdMobController>& ad);
+    // The shell's side of a wait, shared by the cover and the loading screen: the music stops, the
+    // shell holds back the resume panel, and the interstitial is asked for.
+    void begin(main& shell);
+    // After an answer: where the wait was heard, the shell lets go and the music comes back.
+    void finish(main* shell);
     // Drops both subscriptions (and the foreground watch).
     void unsubscribe();
     bool waiting() const { return waiting_; }
 
 private:
-    const void* owner_;
     std::function<void()> onEnd_;
-    std::weak_ptr<AdMobController> ad_;
-    engine::App* app_ = nullptr;
+    engine::Subscriptions subs_;
     bool waiting_ = false;
     void end();
 };

@@ -8,9 +8,9 @@
 
 namespace nimbleton {
 
-KcSkin* KcSkin::instanse = nullptr;
+engine::RunValue<KcSkin*> KcSkin::instanse{nullptr};
 
-KcSkin::KcSkin() : wait_(this, [this] { leaveStep(); }) { instanse = this; }
+KcSkin::KcSkin() : wait_([this] { leaveStep(); }) { instanse = this; }
 
 KcSkin::~KcSkin() {
     if (instanse == this) instanse = nullptr;
@@ -19,7 +19,7 @@ KcSkin::~KcSkin() {
 void KcSkin::construct() {
     addFrameScript(1, [this] {
         stop();
-        press::on(getChildByName("playBt"), this, "playBt", [this](engine::Event&) { playPressed(); });
+        playPress_ = press::on(getChildByName("playBt"), [this](engine::Event&) { playPressed(); });
     });
 }
 
@@ -39,9 +39,7 @@ void KcSkin::playPressed() {
     main* shell = main::instanse;
     if (left_ || wait_.waiting() || !shell) return;
     if (shell->adMob && shell->adMob->isSupported()) {
-        shell->activateSound(false);
-        shell->preloaderActive = true;
-        wait_.start(shell->adMob);
+        wait_.begin(*shell);
     } else {
         leaveStep();
     }
@@ -51,15 +49,9 @@ void KcSkin::leaveStep() {
     // A second answer (or a second press) must not open a second pet choice.
     if (left_) return;
     left_ = true;
-    auto hold = self();
     main* shell = main::instanse;
-    if (shell && shell->adMob && shell->adMob->isSupported() &&
-        shell->adMob->hasEventListener(AdMobController::SCREEN_DISMISSED)) {
-        shell->preloaderActive = false;
-        wait_.unsubscribe();
-        shell->activateSound(true);
-    }
-    press::off(getChildByName("playBt"), this, "playBt");
+    wait_.finish(shell);
+    playPress_.reset();
     removeFromParent();
     if (shell) shell->addGameContent("MRoleSkin");
 }

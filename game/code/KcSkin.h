@@ -3,6 +3,8 @@
 // as an event for the rating prompt; play asks for an interstitial first where ads work.
 #include <memory>
 
+#include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "game/code/InterstitialWait.h"
 #include "game/code/ScreenClip.h"
 
@@ -12,13 +14,14 @@ class KcSkin : public ScreenClip {
 public:
     KcSkin();
     ~KcSkin() override;
-    static KcSkin* instanse;
+    static engine::RunValue<KcSkin*> instanse;
 
     void construct() override;
     void init() override;
 
 private:
     InterstitialWait wait_;
+    engine::Subscription playPress_;
     bool left_ = false;
     void playPressed();
     void leaveStep();

@@ -1,6 +1,7 @@
 #include "game/code/LdSkin.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/time/Clock.h"
 #include "game/ads/AdMobController.h"
 #include "game/code/ScreenPlace.h"
@@ -8,14 +9,10 @@
 
 namespace nimbleton {
 
-LdSkin* LdSkin::instanse = nullptr;
-int LdSkin::adCounter = 0;
+engine::RunValue<LdSkin*> LdSkin::instanse{nullptr};
+engine::RunValue<int> LdSkin::adCounter{0};
 
-namespace {
-const char* const kAddedKey = "LdSkin.added";
-}
-
-LdSkin::LdSkin() : wait_(this, [this] { leaveStep(); }) { instanse = this; }
+LdSkin::LdSkin() : wait_([this] { leaveStep(); }) { instanse = this; }
 
 LdSkin::~LdSkin() {
     if (instanse == this) instanse = nullptr;
@@ -39,9 +36,7 @@ void LdSkin::adStep() {
     main* shell = main::instanse;
     if (shell && shell->adMob && shell->adMob->isSupported() && adCounter % AD_EVERY == 0) {
         engine::log("Admob start");
-        shell->activateSound(false);
-        shell->preloaderActive = true;
-        wait_.start(shell->adMob);
+        wait_.begin(*shell);
     } else {
         leaveStep();
     }
@@ -50,30 +45,18 @@ void LdSkin::adStep() {
 void LdSkin::leaveStep() {
     if (left_) return;
     left_ = true;
-    auto hold = self();
     main* shell = main::instanse;
-    if (shell && shell->adMob && shell->adMob->isSupported() &&
-        shell->adMob->hasEventListener(AdMobController::SCREEN_DISMISSED)) {
-        shell->activateSound(true);
-        wait_.unsubscribe();
-        shell->preloaderActive = false;
-    }
+    wait_.finish(shell);
     if (shell) shell->addGameContent("Game" + std::to_string(main::levelId));
     visible = false;
     removeFromParent();
     // Without an interstitial this runs inside init(), before the shell adds the screen to its
     // layer; the hidden screen then takes itself out again instead of staying there for the run.
     if (inInit_) {
-        addEventListener(engine::Event::ADDED, {this, kAddedKey}, [this](engine::Event& e) {
+        added_ = listen(engine::Event::ADDED, [this](engine::Event& e) {
             if (e.target != this) return;
-            removeEventListener(engine::Event::ADDED, {this, kAddedKey});
-            std::weak_ptr<engine::DisplayObject> weak = self();
-            engine::Clock::shared().callLater(
-                0,
-                [weak] {
-                    if (auto me = weak.lock()) me->removeFromParent();
-                },
-                weak);
+            added_.reset();
+            leave_ = engine::run().clock().after(0, [this] { removeFromParent(); });
         });
     }
 }

@@ -12,9 +12,8 @@ namespace nimbleton {
 void LevelPlaceholder::construct() {
     addFrameScript(1, [this] {
         stop();
-        press::on(getChildByName("homeBt"), this, "homeBt", [this](engine::Event&) {
-            auto hold = self();
-            press::off(getChildByName("homeBt"), this, "homeBt");
+        homeBtPress_ = press::on(getChildByName("homeBt"), [this](engine::Event&) {
+            homeBtPress_.reset();
             main::levelId = 1;
             if (main::instanse) main::instanse->addGameContent("MRoleSkin");
             removeFromParent();
@@ -25,7 +24,7 @@ void LevelPlaceholder::construct() {
 void LevelPlaceholder::init() {
     x = SCREEN_X;
     y = SCREEN_Y;
-    if (auto pet = child<engine::MovieClip>("petMc")) pet->gotoAndStop(std::clamp(main::petId, 1, 3));
+    if (auto pet = child<engine::MovieClip>("petMc")) pet->gotoAndStop(std::clamp<int>(main::petId, 1, 3));
 }
 
 }  // namespace nimbleton

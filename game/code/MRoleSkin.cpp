@@ -7,12 +7,8 @@
 
 namespace nimbleton {
 
-MRoleSkin* MRoleSkin::instanse = nullptr;
-int MRoleSkin::petId = 0;
-
-namespace {
-const char* const kPressKey = "MRoleSkin.press";
-}
+engine::RunValue<MRoleSkin*> MRoleSkin::instanse{nullptr};
+engine::RunValue<int> MRoleSkin::petId{0};
 
 MRoleSkin::MRoleSkin() { instanse = this; }
 
@@ -38,7 +34,7 @@ void MRoleSkin::init() {
         play->buttonMode = true;
         play->mouseChildren = false;
     }
-    addEventListener(press::EVENT, {this, kPressKey}, [this](engine::Event& e) { pressed(e); });
+    press_ = listen(press::EVENT, [this](engine::Event& e) { pressed(e); });
 }
 
 void MRoleSkin::pressed(engine::Event& e) {
@@ -54,8 +50,7 @@ void MRoleSkin::pressed(engine::Event& e) {
         rect->visible = true;
         petId = pet;
     } else if (n == "playBt") {
-        auto hold = self();
-        removeEventListener(press::EVENT, {this, kPressKey});
+        press_.reset();
         removeFromParent();
         // Play before any choice in the run takes the first pet, so the games never see pet 0.
         if (petId == 0) petId = DEFAULT_PET;

@@ -6,10 +6,6 @@
 
 namespace nimbleton {
 
-namespace {
-const char* const kStepKey = "MUSICMc.step";
-}
-
 void MUSICMc::construct() {
     gotoAndStop(1 + int(std::floor(main::random01() * (totalFrames() - 1))));
     speedX_ = 5 * main::random01();
@@ -21,7 +17,7 @@ void MUSICMc::construct() {
     glow.blurY = 20;
     mouseEnabled = false;
     mouseChildren = false;
-    addEventListener(engine::Event::ENTER_FRAME, {this, kStepKey}, [this](engine::Event&) { step(); });
+    step_ = listen(engine::Event::ENTER_FRAME, [this](engine::Event&) { step(); });
 }
 
 void MUSICMc::step() {
@@ -30,9 +26,8 @@ void MUSICMc::step() {
     scaleX -= 0.02;
     scaleY -= 0.02;
     if (scaleX < 0.1) {
-        removeEventListener(engine::Event::ENTER_FRAME, {this, kStepKey});
+        step_.reset();
         glow.enabled = false;
-        auto hold = self();
         removeFromParent();
     }
 }

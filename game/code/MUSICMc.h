@@ -1,6 +1,7 @@
 #pragma once
 // The glowing music note that drifts up and to the right, shrinking, until it is gone. Each note
 // shows one of the clip's looks (never the last frame) and ignores the pointer.
+#include "engine/core/Subscription.h"
 #include "engine/library/Library.h"
 
 namespace nimbleton {
@@ -13,6 +14,7 @@ public:
 
 private:
     double speedX_ = 0, speedY_ = 0;
+    engine::Subscription step_;
     void step();
 };
 

@@ -10,7 +10,7 @@ void MoreGame::more(const std::string&) {
 }
 
 void MoreGamesButton::construct() {
-    addFrameScript(1, [this] { press::on(*this, this, "more", [](engine::Event&) { MoreGame::more(); }); });
+    addFrameScript(1, [this] { press_ = press::on(*this, [](engine::Event&) { MoreGame::more(); }); });
 }
 
 }  // namespace nimbleton

@@ -3,6 +3,7 @@
 // the more-games button is a drawn clip that calls it on a press.
 #include <string>
 
+#include "engine/core/Subscription.h"
 #include "engine/library/Library.h"
 
 namespace nimbleton {
@@ -16,6 +17,9 @@ public:
 class MoreGamesButton : public engine::LibraryClip {
 public:
     void construct() override;
+
+private:
+    engine::Subscription press_;
 };
 
 }  // namespace nimbleton

@@ -8,7 +8,7 @@ namespace nimbleton {
 void MusicButton::construct() {
     addFrameScript(1, [this] {
         stop();
-        press::on(*this, this, "musicBt", [this](engine::Event&) {
+        press_ = press::on(*this, [this](engine::Event&) {
             if (currentFrame() == 1) {
                 gotoAndStop(2);
                 SoundPlayControl::stopSoundMethod("bg");

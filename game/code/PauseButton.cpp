@@ -8,7 +8,7 @@ namespace nimbleton {
 void PauseButton::construct() {
     addFrameScript(1, [this] {
         stop();
-        press::on(*this, this, "pauseBt", [this](engine::Event&) {
+        press_ = press::on(*this, [this](engine::Event&) {
             // On frame 2 the panel is open already: no second panel.
             if (currentFrame() != 1) return;
             gotoAndStop(2);

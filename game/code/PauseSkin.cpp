@@ -7,7 +7,7 @@
 
 namespace nimbleton {
 
-PauseSkin* PauseSkin::instanse = nullptr;
+engine::RunValue<PauseSkin*> PauseSkin::instanse{nullptr};
 
 namespace {
 // Every screen of the game layer: the treatment games pause, the others ignore it.
@@ -31,9 +31,8 @@ PauseSkin::~PauseSkin() {
 void PauseSkin::construct() {
     addFrameScript(1, [this] {
         stop();
-        press::on(getChildByName("playBt"), this, "playBt", [this](engine::Event&) {
-            auto hold = self();
-            press::off(getChildByName("playBt"), this, "playBt");
+        playPress_ = press::on(getChildByName("playBt"), [this](engine::Event&) {
+            playPress_.reset();
             forGameScreens([](ScreenClip& s) { s.continueGame(); });
             if (main::instanse)
                 if (auto bt = main::instanse->pauseBt()) bt->gotoAndStop(1);

@@ -1,5 +1,6 @@
 #include "game/code/PigIco.h"
 
+#include "engine/core/Run.h"
 #include "engine/device/Browser.h"
 #include "engine/device/DeviceInfo.h"
 #include "game/settings/Settings.h"
@@ -8,15 +9,15 @@
 namespace nimbleton {
 
 std::string webLinkUrl() {
-    return Settings::siteUrl() + "?utm_source=" + engine::DeviceInfo::shared().contentDomain() +
+    return Settings::siteUrl() + "?utm_source=" + engine::run().device().contentDomain() +
            "&utm_medium=game&utm_campaign=" + "Orbello - Nimbleton";
 }
 
-void openWebLink() { engine::Browser::shared().open(webLinkUrl(), "blank"); }
+void openWebLink() { engine::run().browser().open(webLinkUrl(), "blank"); }
 
 void PigIco::construct() {
     addFrameScript(
-        1, [this] { press::on(*this, this, "link", [this](engine::Event& e) { btnLinkHandler(e); }); });
+        1, [this] { press_ = press::on(*this, [this](engine::Event& e) { btnLinkHandler(e); }); });
 }
 
 void PigIco::btnLinkHandler(engine::Event&) { openWebLink(); }

@@ -3,6 +3,7 @@
 // branded intro clip.
 #include <string>
 
+#include "engine/core/Subscription.h"
 #include "engine/library/Library.h"
 
 namespace nimbleton {
@@ -18,6 +19,9 @@ class PigIco : public engine::LibraryClip {
 public:
     void construct() override;
     void btnLinkHandler(engine::Event& e);
+
+private:
+    engine::Subscription press_;
 };
 
 }  // namespace nimbleton

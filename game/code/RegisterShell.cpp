@@ -1,3 +1,4 @@
+#include "engine/core/Run.h"
 #include "engine/library/Library.h"
 #include "game/boot/BootUp.h"
 #include "game/Registration.h"
@@ -24,7 +25,7 @@
 namespace nimbleton {
 
 void registerShellClasses() {
-    auto& lib = engine::Library::shared();
+    auto& lib = engine::run().library();
     lib.registerClass<main>("main");
     // There is one boot gate per run; making it by name gives that one.
     lib.registerClass("BootUp",
@@ -50,7 +51,7 @@ void registerShellClasses() {
     lib.registerClass<LevelPlaceholder>("LevelPlaceholder");
     for (const char* level : {"Game2", "Game3", "Game4"})
         ScreenRegistry::addPlaceholder(
-            level, [] { return engine::Library::shared().createAs<ScreenClip>("LevelPlaceholder"); });
+            level, [] { return engine::run().library().createAs<ScreenClip>("LevelPlaceholder"); });
 }
 
 }  // namespace nimbleton

@@ -1,3 +1,4 @@
+#include "engine/core/Run.h"
 #include "engine/library/Library.h"
 #include "game/Registration.h"
 #include "game/code/AnimalSkin.h"
@@ -16,7 +17,7 @@
 namespace nimbleton {
 
 void registerTreatmentClasses() {
-    auto& lib = engine::Library::shared();
+    auto& lib = engine::run().library();
     lib.registerClass<CaoSkin>("CaoSkin");
     lib.registerClass<CaoSkin2>("CaoSkin2");
     lib.registerClass<CaoSkin3>("CaoSkin3");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Run.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Tween.h"
 #include "game/code/CaoSkin.h"
@@ -14,19 +15,12 @@ namespace nimbleton {
 using engine::Event;
 using engine::MouseEvent;
 
-SGame1* SGame1::instanse = nullptr;
-
-namespace {
-const char* const kTap = "SGame1.tap";
-const char* const kMove = "SGame1.move";
-const char* const kClose = "SGame1.close";
-}  // namespace
+engine::RunValue<SGame1*> SGame1::instanse{nullptr};
 
 SGame1::SGame1() { instanse = this; }
 
 SGame1::~SGame1() {
     if (instanse == this) instanse = nullptr;
-    if (finishCall_) engine::Clock::shared().cancel(finishCall_);
 }
 
 double SGame1::barX(int count, int needed) { return 402.75 - (402.0 - 138.5) / needed * count; }
@@ -37,7 +31,7 @@ void SGame1::init() {
         double home = con->y;
         con->y = home - 1000;
         engine::Tween::to(con, 1000, {{"y", home}});
-        con->gotoAndStop(std::clamp(main::petId, 1, 3));
+        con->gotoAndStop(std::clamp<int>(main::petId, 1, 3));
         auto tools = clip("tools");
         for (auto& c : con->children()) {
             if (auto tuft = std::dynamic_pointer_cast<CaoSkin>(c)) {
@@ -50,8 +44,9 @@ void SGame1::init() {
         tools->mouseEnabled = false;
         tools->mouseChildren = false;
     }
-    addEventListener(MouseEvent::MOUSE_DOWN, {this, kTap}, [this](Event& e) { onTap(e); });
-    addEventListener(MouseEvent::MOUSE_MOVE, {this, kMove}, [this](Event& e) { onMove(e); });
+    pointer_.clear();
+    pointer_ += listen(MouseEvent::MOUSE_DOWN, [this](Event& e) { onTap(e); });
+    pointer_ += listen(MouseEvent::MOUSE_MOVE, [this](Event& e) { onMove(e); });
 }
 
 void SGame1::onTap(Event& e) {
@@ -90,27 +85,20 @@ void SGame1::addCount() {
             bt->mouseEnabled = false;
         }
     }
-    auto hold = self();
     if (Game1::instanse) Game1::instanse->addCount();
     SoundPlayControl::playSoundMethod("games", "WorkDoneSound");
-    removeEventListener(MouseEvent::MOUSE_DOWN, {this, kTap});
-    removeEventListener(MouseEvent::MOUSE_MOVE, {this, kMove});
+    pointer_.clear();
     if (auto close = getChildByName("closeBt"))
-        close->addEventListener(MouseEvent::MOUSE_DOWN, {this, kClose}, [this](Event&) { dispose(); });
-    std::weak_ptr<const void> guard = std::static_pointer_cast<const void>(self());
-    finishCall_ = engine::Clock::shared().callLater(
-        500,
-        [this] {
-            finishCall_ = 0;
-            if (auto tools = clip("tools")) tools->visible = false;
-            if (auto good = clip("goodMc")) {
-                good->visible = true;
-                good->gotoAndPlay(1);
-            }
-            if (auto bar = clip("bar")) bar->visible = false;
-            stopTufts();
-        },
-        guard);
+        close_ = close->listen(MouseEvent::MOUSE_DOWN, [this](Event&) { dispose(); });
+    finish_ = engine::run().clock().after(500, [this] {
+        if (auto tools = clip("tools")) tools->visible = false;
+        if (auto good = clip("goodMc")) {
+            good->visible = true;
+            good->gotoAndPlay(1);
+        }
+        if (auto bar = clip("bar")) bar->visible = false;
+        stopTufts();
+    });
 }
 
 void SGame1::stopTufts() {
@@ -125,16 +113,10 @@ void SGame1::stopTufts() {
 }
 
 void SGame1::dispose() {
-    auto hold = self();
     disposed_ = true;
-    removeEventListener(MouseEvent::MOUSE_DOWN, {this, kTap});
-    removeEventListener(MouseEvent::MOUSE_MOVE, {this, kMove});
-    if (auto close = getChildByName("closeBt"))
-        close->removeEventListener(MouseEvent::MOUSE_DOWN, {this, kClose});
-    if (finishCall_) {
-        engine::Clock::shared().cancel(finishCall_);
-        finishCall_ = 0;
-    }
+    pointer_.clear();
+    close_.reset();
+    finish_.reset();
     stopTufts();
     removeFromParent();
 }

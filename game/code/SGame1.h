@@ -4,6 +4,8 @@
 // side game, one of the four parts of Game1.
 #include <cstdint>
 
+#include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "engine/display/MovieClip.h"
 #include "engine/library/Library.h"
 
@@ -15,7 +17,7 @@ public:
     ~SGame1() override;
 
     // The last SGame1 made; the tufts report to it.
-    static SGame1* instanse;
+    static engine::RunValue<SGame1*> instanse;
 
     static constexpr int NEEDED = 5;
     // The inner bar slides from BAR_START to BAR_END as catches come in.
@@ -40,7 +42,8 @@ private:
     engine::MovieClipPtr clip(const std::string& name) const { return child<engine::MovieClip>(name); }
 
     bool disposed_ = false;
-    uint64_t finishCall_ = 0;
+    engine::Subscriptions pointer_;
+    engine::Subscription close_, finish_;
 };
 
 }  // namespace nimbleton

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 
 namespace nimbleton {
 
@@ -12,10 +13,10 @@ struct Entry {
     ScreenRegistry::Factory make;
     ScreenRegistry::Factory placeholder;
 };
-std::map<std::string, Entry>& table() {
-    static std::map<std::string, Entry> t;
-    return t;
-}
+struct Table {
+    std::map<std::string, Entry> map;
+};
+std::map<std::string, Entry>& table() { return engine::run().state<Table>().map; }
 
 [[maybe_unused]] constexpr bool kDebugBuild =
 #ifdef NDEBUG

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Run.h"
 #include "engine/library/Library.h"
 #include "game/code/ScreenClip.h"
 
@@ -24,8 +25,8 @@ public:
     template <class T>
     static void add(const std::string& name) {
         static_assert(std::is_base_of_v<ScreenClip, T>, "a screen derives from ScreenClip");
-        engine::Library::shared().registerClass<T>(name);
-        add(name, [name] { return engine::Library::shared().createAs<ScreenClip>(name); });
+        engine::run().library().registerClass<T>(name);
+        add(name, [name] { return engine::run().library().createAs<ScreenClip>(name); });
     }
     // A stand-in that serves only while no room has added the name, whatever the order in which
     // the rooms register.

@@ -1,5 +1,6 @@
 #include "game/code/SoundPlayControl.h"
 
+#include "engine/core/Run.h"
 #include "engine/media/SoundChannel.h"
 #include "engine/media/SoundSystem.h"
 
@@ -10,10 +11,7 @@ struct Channels {
     std::shared_ptr<engine::SoundChannel> bg, games, warn;
     bool bgFlag = false;
 };
-Channels& state() {
-    static Channels c;
-    return c;
-}
+Channels& state() { return engine::run().state<Channels>(); }
 std::shared_ptr<engine::SoundChannel>& slot(const std::string& channel) {
     auto& s = state();
     if (channel == "bg") return s.bg;
@@ -32,12 +30,12 @@ void SoundPlayControl::playSoundMethod(const std::string& channel, const std::st
         if (s.bgFlag) return;
         s.bgFlag = true;
         stopSlot(s.bg);
-        s.bg = engine::SoundSystem::shared().play(sound, 1000);
+        s.bg = engine::run().sounds().play(sound, 1000);
         return;
     }
     auto& c = slot(channel);
     stopSlot(c);
-    c = engine::SoundSystem::shared().play(sound, count);
+    c = engine::run().sounds().play(sound, count);
 }
 
 void SoundPlayControl::stopSoundMethod(const std::string& channel) {
@@ -50,14 +48,6 @@ bool SoundPlayControl::backgroundFlag() { return state().bgFlag; }
 std::shared_ptr<engine::SoundChannel> SoundPlayControl::channel(const std::string& channel) {
     auto& c = slot(channel);
     return c && c->playing() ? c : nullptr;
-}
-
-void SoundPlayControl::resetForNewRun() {
-    auto& s = state();
-    stopSlot(s.bg);
-    stopSlot(s.games);
-    stopSlot(s.warn);
-    s.bgFlag = false;
 }
 
 }  // namespace nimbleton

@@ -22,8 +22,6 @@ public:
     static bool backgroundFlag();
     // The sound a channel holds, if any (tests).
     static std::shared_ptr<engine::SoundChannel> channel(const std::string& channel);
-    // Stops every channel and forgets the music (a new run).
-    static void resetForNewRun();
 };
 
 }  // namespace nimbleton

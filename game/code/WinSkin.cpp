@@ -10,7 +10,7 @@
 
 namespace nimbleton {
 
-WinSkin* WinSkin::instanse = nullptr;
+engine::RunValue<WinSkin*> WinSkin::instanse{nullptr};
 
 WinSkin::WinSkin() { instanse = this; }
 
@@ -21,9 +21,8 @@ WinSkin::~WinSkin() {
 void WinSkin::construct() {
     addFrameScript(1, [this] {
         stop();
-        press::on(getChildByName("nextBt"), this, "nextBt", [this](engine::Event&) {
-            auto hold = self();
-            press::off(getChildByName("nextBt"), this, "nextBt");
+        nextBtPress_ = press::on(getChildByName("nextBt"), [this](engine::Event&) {
+            nextBtPress_.reset();
             ++main::levelId;
             if (main::instanse) main::instanse->addGameContent("DoorSkin");
             removeFromParent();
@@ -35,7 +34,7 @@ void WinSkin::init() {
     x = SCREEN_X;
     y = SCREEN_Y;
     // The pet that was treated cheers on the panel.
-    if (auto pet = child<engine::MovieClip>("petMc")) pet->gotoAndStop(std::clamp(main::petId, 1, 3));
+    if (auto pet = child<engine::MovieClip>("petMc")) pet->gotoAndStop(std::clamp<int>(main::petId, 1, 3));
     SoundPlayControl::playSoundMethod("games", "LevelUpSound");
 }
 

@@ -6,37 +6,37 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/device/DeviceInfo.h"
 #include "engine/display/Stage.h"
 #include "engine/text/FontRegistry.h"
 #include "engine/text/TextField.h"
 #include "game/ads/AdMobController.h"
 #include "game/boot/BootUp.h"
-#include "game/rating/RateBoxExample.h"
-#include "game/settings/Settings.h"
 #include "game/code/BlackMask.h"
 #include "game/code/LdSkin.h"
 #include "game/code/MRoleSkin.h"
 #include "game/code/ScreenRegistry.h"
 #include "game/code/SoundPlayControl.h"
 #include "game/promotion/VelMora.h"
+#include "game/rating/RateBoxExample.h"
+#include "game/settings/Settings.h"
 
 namespace nimbleton {
 
 using engine::Event;
 
-main* main::instanse = nullptr;
-int main::petId = 3;
-int main::levelId = 1;
+engine::RunValue<main*> main::instanse{nullptr};
+engine::RunValue<int> main::petId{3};
+engine::RunValue<int> main::levelId{1};
 
 namespace {
-const char* const kPreloaderKey = "main.preloader";
-const char* const kActivateKey = "main.velmoraOnActivate";
 
-std::mt19937& rng() {
-    static std::mt19937 r{std::random_device{}()};
-    return r;
-}
+// The game's one random source, seeded once per run.
+struct Random {
+    std::mt19937 r{std::random_device{}()};
+};
+std::mt19937& rng() { return engine::run().state<Random>().r; }
 }  // namespace
 
 double main::random01() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng()); }
@@ -51,13 +51,12 @@ main::main() {
     levelId = 1;
     LdSkin::adCounter = 0;
     MRoleSkin::petId = 0;
-    SoundPlayControl::resetForNewRun();
     BootUp::resetForNewRun();
     AdMobController::resetForNewRun();
     RateBoxExample::resetForNewRun();
     VelMora::resetForNewRun();
 
-    auto& fonts = engine::FontRegistry::shared();
+    auto& fonts = engine::run().fonts();
     if (!fonts.hasFont("FontHouse")) fonts.registerFont("FontHouse", {"Quicksand-Bold.ttf"});
     fontArr.push_back("FontHouse");
     for (auto& f : fonts.fontNames())
@@ -67,9 +66,6 @@ main::main() {
 }
 
 main::~main() {
-    VelMora::DISPACHER().removeListenersOf(this);
-    if (auto* app = engine::App::current()) app->removeListenersOf(this);
-    if (intervalWaitLoadGame) engine::Clock::shared().cancel(intervalWaitLoadGame);
     if (timerPreloader) timerPreloader->stop();
     if (instanse == this) instanse = nullptr;
 }
@@ -99,20 +95,19 @@ void main::startUp() {
     }
 
     VelMora::init(Settings::gameKey());
-    auto guard = std::static_pointer_cast<main>(self());
     auto& promo = VelMora::DISPACHER();
-    promo.addEventListener(
-        VelMora::MOREAPPS_CLICKED, {guard, "velMoreAppsClicked"}, [this](Event& e) { velMoreAppsClicked(e); },
-        10);
-    promo.addEventListener(
-        VelMora::MOREAPPS_DISMISSED, {guard, "velMoreAppsDismissed"},
-        [this](Event& e) { velMoreAppsDismissed(e); }, 10);
-    promo.addEventListener(
-        VelMora::BANNER_CLICKED, {guard, "velBannerClicked"}, [this](Event& e) { velBannerClicked(e); }, 10);
+    // Made again on a second start-up frame; the old handles go first, so nothing is heard twice.
+    promoSubs_.clear();
+    promoSubs_ += promo.listen(
+        VelMora::MOREAPPS_CLICKED, [this](Event& e) { velMoreAppsClicked(e); }, 10);
+    promoSubs_ += promo.listen(
+        VelMora::MOREAPPS_DISMISSED, [this](Event& e) { velMoreAppsDismissed(e); }, 10);
+    promoSubs_ += promo.listen(
+        VelMora::BANNER_CLICKED, [this](Event& e) { velBannerClicked(e); }, 10);
     VelMoraOutClick = false;
 
     if (adMob->isSupported() && !rateBox) {
-        if (engine::DeviceInfo::shared().manufacturer().find("Android") != std::string::npos) {
+        if (engine::run().device().manufacturer().find("Android") != std::string::npos) {
             engine::log("[rating] android enabled");
             rateBox = std::make_shared<RateBoxExample>();
         } else {
@@ -124,7 +119,7 @@ void main::startUp() {
     // The engine already aligns the design area to the top left and stretches it both ways.
     if (auto* app = engine::App::current()) app->setFullScreen(true);
 
-    addEventListener(Event::ENTER_FRAME, {this, kPreloaderKey}, [this](Event&) { preloaderStep(); });
+    preloaderStep_ = listen(Event::ENTER_FRAME, [this](Event&) { preloaderStep(); });
     totalFrameToLoad = 0;
     frameLoaded = 0;
     percentage = 0;
@@ -139,12 +134,9 @@ void main::startUp() {
 
     if (timerPreloader) timerPreloader->stop();
     timerPreloader = engine::Timer::create(delaycount * 1000.0, 1);
-    std::weak_ptr<main> weak = guard;
-    timerPreloader->addEventListener(Event::TIMER_COMPLETE, {guard, "timerPreloader"}, [weak](Event&) {
-        if (auto m = weak.lock()) {
-            m->preloaderActive = false;
-            m->interstitialSkip = 1;
-        }
+    preloaderTimer_ = timerPreloader->listen(Event::TIMER_COMPLETE, [this](Event&) {
+        preloaderActive = false;
+        interstitialSkip = 1;
     });
     timerPreloader->start();
 
@@ -152,14 +144,14 @@ void main::startUp() {
     if (auto bar = bar_content()) bar->gotoAndStop(2);
 }
 
-bool main::preloaderRunning() const { return hasEventListener(Event::ENTER_FRAME); }
+bool main::preloaderRunning() const { return preloaderStep_.active(); }
 
 void main::preloaderStep() {
     // Any failure leaves the bar where it is; the step runs again next frame.
     try {
         if (!BootUp::instance().isInit()) return;
         VelMora::initByEvent();
-        int fps = stage() ? stage()->frameRate : engine::Clock::shared().frameRate();
+        int fps = stage() ? stage()->frameRate : engine::run().clock().frameRate();
         totalFrameToLoad = double(fps) * delaycount;
         frameLoaded += 1;
         percentage = frameLoaded / totalFrameToLoad;
@@ -170,14 +162,8 @@ void main::preloaderStep() {
             if (auto b = bar->findPath("loadbar.bar")) b->scaleX = percentage;
         }
         if (shown >= 100) {
-            removeEventListener(Event::ENTER_FRAME, {this, kPreloaderKey});
-            std::weak_ptr<main> weak = std::static_pointer_cast<main>(self());
-            intervalWaitLoadGame = engine::Clock::shared().callEvery(
-                1000,
-                [weak] {
-                    if (auto m = weak.lock()) m->coverCheck();
-                },
-                weak);
+            preloaderStep_.reset();
+            coverCheck_ = engine::run().clock().every(1000, [this] { coverCheck(); });
         }
     } catch (const std::exception&) {
     }
@@ -187,8 +173,7 @@ void main::coverCheck() {
     bool held = leaveui && (leaveui->resumeOn || leaveui->backgroundMode);
     if (interstitialSkip == 0 || held) return;
     preloaderActive = false;
-    engine::Clock::shared().cancel(intervalWaitLoadGame);
-    intervalWaitLoadGame = 0;
+    coverCheck_.reset();
     startCover();
 }
 
@@ -216,15 +201,11 @@ void main::addContent(const std::string& className, const engine::ContainerPtr& 
 }
 
 void main::addGameContent(const std::string& className) {
-    auto hold = self();  // the caller may be a screen that has just removed itself
     maskAct();
     addContent(className, gameLayer());
 }
 
-void main::addRemindContent(const std::string& className) {
-    auto hold = self();
-    addContent(className, remindLayer());
-}
+void main::addRemindContent(const std::string& className) { addContent(className, remindLayer()); }
 
 void main::activateSound(bool activate) {
     auto music = musicBt();
@@ -239,18 +220,15 @@ void main::promotionLinkFollowed(Event& e) {
     engine::log(" +[EVENT]:" + e.type);
     VelMoraOutClick = true;
     activateSound(false);
-    if (auto* app = engine::App::current()) {
-        auto guard = std::static_pointer_cast<main>(self());
-        app->addEventListener(Event::ACTIVATE, {guard, kActivateKey},
-                              [this](Event& ev) { velmoraOnActivate(ev); });
-    }
+    if (auto* app = engine::App::current())
+        activate_ = app->listen(Event::ACTIVATE, [this](Event& ev) { velmoraOnActivate(ev); });
 }
 
 void main::velMoreAppsClicked(Event& e) { promotionLinkFollowed(e); }
 void main::velBannerClicked(Event& e) { promotionLinkFollowed(e); }
 
 void main::velmoraOnActivate(Event&) {
-    if (auto* app = engine::App::current()) app->removeEventListener(Event::ACTIVATE, {this, kActivateKey});
+    activate_.reset();
     if (VelMoraOutClick) {
         // With the resume panel up, its resume button turns the music on instead.
         if (!(leaveui && leaveui->resumeOn)) activateSound(true);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "engine/display/MovieClip.h"
 #include "engine/library/Library.h"
 #include "engine/time/Clock.h"
@@ -29,10 +31,10 @@ public:
     main();
     ~main() override;
 
-    static main* instanse;
+    static engine::RunValue<main*> instanse;
     // The pet the games show (1 to 3) and the current level (1 to 3 treatment games, 4 decoration).
-    static int petId;
-    static int levelId;
+    static engine::RunValue<int> petId;
+    static engine::RunValue<int> levelId;
 
     std::shared_ptr<AdMobController> adMob;
     std::shared_ptr<RateBoxExample> rateBox;
@@ -47,7 +49,6 @@ public:
     double percentage = 0;
     int interstitialSkip = 0;
     engine::TimerPtr timerPreloader;
-    uint64_t intervalWaitLoadGame = 0;  // the cover check's interval, 0 when none runs
     // The embedded fonts; the games' countdown texts use the first ("FontHouse").
     std::vector<std::string> fontArr;
     std::shared_ptr<BlackMask> blackMask;
@@ -97,6 +98,11 @@ private:
     void promotionLinkFollowed(engine::Event& e);
     std::shared_ptr<engine::DisplayObjectContainer> screenRoot();
     void addContent(const std::string& className, const engine::ContainerPtr& layer);
+
+    engine::Subscriptions promoSubs_;
+    // The preloader's per-frame step, its 4-second timer, the cover check's interval, and the
+    // return from a promotion link.
+    engine::Subscription preloaderStep_, preloaderTimer_, coverCheck_, activate_;
 };
 
 }  // namespace nimbleton

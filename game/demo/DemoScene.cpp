@@ -1,5 +1,6 @@
 #include "game/demo/DemoScene.h"
 
+#include "engine/core/Run.h"
 #include "engine/media/SoundSystem.h"
 #include "engine/time/Tween.h"
 
@@ -12,8 +13,8 @@ void DemoScene::construct() {
     auto next = getChildByName("frameBt");
     auto star = getChildByName("star");
     if (sound) {
-        sound->addEventListener(MouseEvent::CLICK, {this, "sound"}, [this, star](Event&) {
-            SoundSystem::shared().play("DemoClick", 0);
+        soundPress_ = sound->listen(MouseEvent::CLICK, [this, star](Event&) {
+            run().sounds().play("DemoClick", 0);
             ++soundsPlayed;
             if (star) {
                 Tween::killTweensOf(star.get());
@@ -22,9 +23,9 @@ void DemoScene::construct() {
             }
         });
     }
-    if (next) next->addEventListener(MouseEvent::CLICK, {this, "next"}, [this](Event&) { gotoAndStop(2); });
+    if (next) nextPress_ = next->listen(MouseEvent::CLICK, [this](Event&) { gotoAndStop(2); });
 }
 
-void registerDemoClasses() { Library::shared().registerClass<DemoScene>("DemoScene"); }
+void registerDemoClasses() { run().library().registerClass<DemoScene>("DemoScene"); }
 
 }  // namespace nimbleton

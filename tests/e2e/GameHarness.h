@@ -14,6 +14,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/device/TestBrowser.h"
 #include "engine/device/TestDeviceInfo.h"
 #include "engine/media/RecordingSoundSystem.h"
@@ -79,13 +80,13 @@ public:
             nimbleton::Settings::overridePromoServer("http://127.0.0.1:9");
         }
         sound_ = std::make_shared<engine::RecordingSoundSystem>();
-        engine::SoundSystem::install(sound_);
+        engine::run().installSounds(sound_);
         // Links are recorded, never opened on the machine; device facts are fixed.
         browser_ = std::make_shared<engine::TestBrowser>();
-        engine::Browser::install(browser_);
+        engine::run().installBrowser(browser_);
         device_ = std::make_shared<engine::TestDeviceInfo>();
         device_->year = 2026;
-        engine::DeviceInfo::install(device_);
+        engine::run().installDevice(device_);
         auto backend = std::make_unique<engine::HeadlessBackend>();
         backend_ = backend.get();
         app_ = nimbleton::makeGameApp(std::move(backend));
@@ -97,10 +98,10 @@ public:
         player_.reset();
         app_.reset();
         nimbleton::BootUp::resetForNewRun();
-        engine::SoundSystem::install(nullptr);
+        engine::run().installSounds(nullptr);
         sound_.reset();
-        engine::Browser::install(nullptr);
-        engine::DeviceInfo::install(nullptr);
+        engine::run().installBrowser(nullptr);
+        engine::run().installDevice(nullptr);
         engine::KeyValueStore::resetShared();
         engine::AppFolders::clearOverride();
         nimbleton::Settings::overrideConsentServer("");

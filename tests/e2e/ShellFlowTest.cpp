@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
 #include "game/boot/BootUp.h"
 #include "game/leave/LeaveUi.h"
@@ -282,7 +283,7 @@ TEST_F(ShellFlowTest, TheBrandIntroPlayButtonOpensTheCoverAndStartsTheMusic) {
     screen("KcSkin")->removeFromParent();
     nimbleton::SoundPlayControl::stopSoundMethod("bg");
     // The intro sits in a holder of its own, which its play button takes away with it.
-    auto holder = engine::Library::shared().createAs<engine::DisplayObjectContainer>("BrandIntroHolder");
+    auto holder = engine::run().library().createAs<engine::DisplayObjectContainer>("BrandIntroHolder");
     ASSERT_TRUE(holder);
     holder->name = "introHolder";
     layer()->addChild(holder);

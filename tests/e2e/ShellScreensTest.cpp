@@ -3,6 +3,7 @@
 // level, the music notes), written for people to look at.
 #include <gtest/gtest.h>
 
+#include "engine/core/Run.h"
 #include "engine/library/Library.h"
 #include "game/code/LdSkin.h"
 #include "tests/e2e/ShellTestSupport.h"
@@ -68,7 +69,7 @@ TEST_F(ShellScreensTest, ResultPausePlaceholderLoadingAndNotes) {
     shell().addGameContent("DoorSkin");
     frames(31);
     for (int i = 0; i < 8; ++i) {
-        auto note = engine::Library::shared().create("MUSICMc");
+        auto note = engine::run().library().create("MUSICMc");
         note->x = 520 + 30 * i;
         note->y = 420 + (i % 3) * 30;
         note->scaleX = note->scaleY = 1.4;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
 #include "engine/text/TextField.h"
 #include "engine/time/Clock.h"
@@ -98,7 +99,7 @@ protected:
         frames(31);
         ASSERT_TRUE(h->player().tap(path)) << path;
     }
-    double now() const { return engine::Clock::shared().nowMs(); }
+    double now() const { return engine::run().clock().nowMs(); }
     std::string barText() {
         auto bar = shell().bar_content();
         if (!bar) return "";

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/time/Clock.h"
 
@@ -25,8 +26,8 @@ void Player::frames(int n) {
 }
 
 void Player::millis(double ms) {
-    double end = engine::Clock::shared().nowMs() + ms;
-    while (engine::Clock::shared().nowMs() < end - 1e-6 && app_.running()) app_.step();
+    double end = engine::run().clock().nowMs() + ms;
+    while (engine::run().clock().nowMs() < end - 1e-6 && app_.running()) app_.step();
 }
 
 void Player::press(double x, double y) {

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "engine/core/Backend.h"
+#include "engine/core/DesignArea.h"
 
 namespace engine {
 
 class HeadlessBackend : public Backend {
 public:
-    explicit HeadlessBackend(int width = 1280, int height = 768);
+    explicit HeadlessBackend(int width = design::WIDTH, int height = design::HEIGHT);
     ~HeadlessBackend() override;
 
     SDL_Renderer* renderer() override { return renderer_; }

@@ -1,6 +1,7 @@
 #include "engine/backend/sdl/SdlBackend.h"
 
 #include "engine/core/App.h"
+#include "engine/core/DesignArea.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -27,13 +28,13 @@ SdlBackend::~SdlBackend() {
 }
 
 int SdlBackend::outputWidth() const {
-    int w = 1280, h = 768;
+    int w = design::WIDTH, h = design::HEIGHT;
     if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
     return w;
 }
 
 int SdlBackend::outputHeight() const {
-    int w = 1280, h = 768;
+    int w = design::WIDTH, h = design::HEIGHT;
     if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
     return h;
 }
@@ -56,7 +57,8 @@ bool SdlBackend::pumpEvents(App& app) {
     int winW = 1, winH = 1;
     SDL_GetWindowSize(window_, &winW, &winH);
     auto mouse = [&](int mx, int my) {
-        return Point{mx * 1280.0 / std::max(1, winW), my * 768.0 / std::max(1, winH)};
+        // Mouse positions come in window units, which differ from renderer pixels on dense screens.
+        return design::fromWindow(mx, my, winW, winH);
     };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -77,15 +79,21 @@ bool SdlBackend::pumpEvents(App& app) {
                 mouseDown_ = false;
                 app.pointerUp(mouse(e.button.x, e.button.y).x, mouse(e.button.x, e.button.y).y);
                 break;
-            case SDL_FINGERDOWN:
-                app.pointerDown(e.tfinger.x * 1280.0, e.tfinger.y * 768.0);
+            case SDL_FINGERDOWN: {
+                Point p = design::fromWindow(e.tfinger.x, e.tfinger.y, 1, 1);
+                app.pointerDown(p.x, p.y);
                 break;
-            case SDL_FINGERMOTION:
-                app.pointerMove(e.tfinger.x * 1280.0, e.tfinger.y * 768.0);
+            }
+            case SDL_FINGERMOTION: {
+                Point p = design::fromWindow(e.tfinger.x, e.tfinger.y, 1, 1);
+                app.pointerMove(p.x, p.y);
                 break;
-            case SDL_FINGERUP:
-                app.pointerUp(e.tfinger.x * 1280.0, e.tfinger.y * 768.0);
+            }
+            case SDL_FINGERUP: {
+                Point p = design::fromWindow(e.tfinger.x, e.tfinger.y, 1, 1);
+                app.pointerUp(p.x, p.y);
                 break;
+            }
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
@@ -109,9 +117,11 @@ bool SdlBackend::pumpEvents(App& app) {
                 app.exitApp();
                 return false;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                    e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                     app.goBackground();
-                else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                else if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                         e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                     app.goForeground();
                 break;
             default:

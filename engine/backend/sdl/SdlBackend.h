@@ -4,13 +4,14 @@
 #include <string>
 
 #include "engine/core/Backend.h"
+#include "engine/core/DesignArea.h"
 
 namespace engine {
 
 class SdlBackend : public Backend {
 public:
     // Opens the window; ok() is false (with a log line) when no display is available.
-    SdlBackend(const std::string& title, int width = 1280, int height = 768);
+    SdlBackend(const std::string& title, int width = design::WIDTH, int height = design::HEIGHT);
     ~SdlBackend() override;
     bool ok() const { return renderer_ != nullptr; }
 

@@ -3,6 +3,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/Sprite.h"
 #include "engine/time/Clock.h"
@@ -39,7 +40,7 @@ TEST(AppLoopTest, FramesRunInVirtualTimeAndTheBackKeyDefaultsToExit) {
     clip->addEventListener(Event::ENTER_FRAME, {&o, "f"}, [&](Event&) { ++frames; });
     for (int i = 0; i < 30; ++i) app.step();
     EXPECT_EQ(frames, 30);  // ENTER_FRAME reaches a listener off the stage too
-    EXPECT_NEAR(Clock::shared().nowMs(), 29 * 1000.0 / 30, 1e-6);
+    EXPECT_NEAR(run().clock().nowMs(), 29 * 1000.0 / 30, 1e-6);
 
     app.addEventListener(Event::EXITING, {&o, "x"}, [&](Event&) { ++exiting; });
     // A listener that prevents the default keeps the app running.

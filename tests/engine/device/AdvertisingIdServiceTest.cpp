@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/device/AdvertisingIdService.h"
 #include "engine/device/AdvertisingIdSimulated.h"
 #include "engine/time/Clock.h"
@@ -22,14 +23,14 @@ struct Answer {
 
 class AdvertisingIdServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { Clock::shared().reset(); }
+    void SetUp() override { run().clock().reset(); }
     void TearDown() override {
-        AdvertisingIdService::install(nullptr);
-        Clock::shared().reset();
+        run().installAdvertisingId(nullptr);
+        run().clock().reset();
     }
     // One frame of the loop at 30 frames a second.
     void frame() {
-        Clock& c = Clock::shared();
+        Clock& c = run().clock();
         c.setNow(static_cast<double>(c.frameCount() + 1) * 1000.0 / 30);
         c.runDue();
         c.runTicks();
@@ -38,14 +39,14 @@ protected:
     void listen(AdvertisingIdService& s) {
         s.addEventListener(AdvertisingIdEvent::COMPLETE, {this, "answer"}, [this](Event& e) {
             auto& a = dynamic_cast<AdvertisingIdEvent&>(e);
-            answers.push_back({a.advertisingId, a.limitAdTracking, Clock::shared().nowMs()});
+            answers.push_back({a.advertisingId, a.limitAdTracking, run().clock().nowMs()});
         });
     }
     std::vector<Answer> answers;
 };
 
 TEST_F(AdvertisingIdServiceTest, TheDesktopHasNoIdentifier) {
-    auto& s = AdvertisingIdService::shared();
+    auto& s = run().advertisingId();
     EXPECT_NE(dynamic_cast<DesktopAdvertisingIdService*>(&s), nullptr);
     s.start("");
     EXPECT_FALSE(s.isSupported());
@@ -64,15 +65,15 @@ TEST_F(AdvertisingIdServiceTest, TheSimulatedServiceAnswersAfterItsDelay) {
     } cases[] = {{0, 1}, {100, 3}, {1000, 30}};
     for (const auto& c : cases) {
         auto s = std::make_shared<SimulatedAdvertisingIdService>();
-        AdvertisingIdService::install(s);
+        run().installAdvertisingId(s);
         s->identifier = "id-" + std::to_string(c.delayMs);
         s->limitAdTracking = c.delayMs > 500;
         s->delayMs = c.delayMs;
         answers.clear();
-        listen(AdvertisingIdService::shared());
-        const double askedAt = Clock::shared().nowMs();
-        AdvertisingIdService::shared().start("");
-        AdvertisingIdService::shared().requestId();
+        listen(run().advertisingId());
+        const double askedAt = run().clock().nowMs();
+        run().advertisingId().start("");
+        run().advertisingId().requestId();
         EXPECT_TRUE(answers.empty()) << "never inside the request";
         for (int i = 0; i < c.frameOfAnswer - 1; ++i) frame();
         EXPECT_TRUE(answers.empty()) << c.delayMs;

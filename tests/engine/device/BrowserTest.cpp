@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/device/Browser.h"
 #include "engine/device/TestBrowser.h"
 
@@ -57,12 +58,12 @@ TEST(BrowserTest, OnlyWebAndStoreAddressesPassTheCheck) {
 
 TEST(BrowserTest, RefusedAddressesAreLoggedAndNeverHandedOver) {
     auto browser = std::make_shared<TestBrowser>();
-    Browser::install(browser);
+    run().installBrowser(browser);
     std::size_t allowed = 0;
     for (const auto& c : kUrls) {
         SCOPED_TRACE(c.url.substr(0, 80));
         LogCapture logs;
-        EXPECT_EQ(Browser::shared().open(c.url, "blank"), c.allowed);
+        EXPECT_EQ(run().browser().open(c.url, "blank"), c.allowed);
         EXPECT_EQ(logs.contains("[Browser] refused to open address: "), !c.allowed);
         if (c.allowed) {
             ++allowed;
@@ -71,17 +72,17 @@ TEST(BrowserTest, RefusedAddressesAreLoggedAndNeverHandedOver) {
         }
     }
     EXPECT_EQ(browser->opened().size(), allowed);
-    Browser::install(nullptr);
+    run().installBrowser(nullptr);
 }
 
 TEST(BrowserTest, ALoggedAddressCannotForgeLogLines) {
     auto browser = std::make_shared<TestBrowser>();
-    Browser::install(browser);
+    run().installBrowser(browser);
     LogCapture logs;
-    Browser::shared().open("javascript:x\n[Sound] fake line");
+    run().browser().open("javascript:x\n[Sound] fake line");
     EXPECT_TRUE(logs.contains("javascript:x\\x0a[Sound] fake line"));
     EXPECT_TRUE(browser->opened().empty());
-    Browser::install(nullptr);
+    run().installBrowser(nullptr);
 }
 
 }  // namespace

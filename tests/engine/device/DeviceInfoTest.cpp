@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Run.h"
 #include "engine/device/DesktopDeviceInfo.h"
 #include "engine/device/DeviceInfo.h"
 #include "engine/device/TestDeviceInfo.h"
@@ -127,14 +128,14 @@ TEST(DeviceInfoTest, InstalledFactsAreWhatEveryoneReads) {
     test->maker = "Android Linux";
     test->tablet = true;
     test->applicationId = "";
-    DeviceInfo::install(test);
-    EXPECT_EQ(DeviceInfo::shared().osCode(), "AND");
-    EXPECT_TRUE(DeviceInfo::shared().isTablet());
-    EXPECT_EQ(DeviceInfo::shared().appId(), "");
+    run().installDevice(test);
+    EXPECT_EQ(run().device().osCode(), "AND");
+    EXPECT_TRUE(run().device().isTablet());
+    EXPECT_EQ(run().device().appId(), "");
     test->year = 2031;
-    EXPECT_EQ(DeviceInfo::shared().currentYear(), 2031);
-    DeviceInfo::install(nullptr);
-    EXPECT_NE(dynamic_cast<DesktopDeviceInfo*>(&DeviceInfo::shared()), nullptr);
+    EXPECT_EQ(run().device().currentYear(), 2031);
+    run().installDevice(nullptr);
+    EXPECT_NE(dynamic_cast<DesktopDeviceInfo*>(&run().device()), nullptr);
 }
 
 }  // namespace

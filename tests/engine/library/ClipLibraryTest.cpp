@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/Bitmap.h"
 #include "engine/display/Shape.h"
 #include "engine/library/Library.h"
@@ -132,7 +133,7 @@ TEST(LibraryValidatorTest, EverySymbolOfTheGameLibraryLoadsAndMakes) {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
     nimbleton::registerGameClasses();
     installLibraryText();
-    Library& lib = Library::shared();
+    Library& lib = run().library();
     lib.clear();
     lib.probeArt = true;
     std::string assets = std::string(NIMBLETON_SOURCE_DIR) + "/assets";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/media/RecordingSoundSystem.h"
 
 namespace engine {
@@ -155,18 +156,18 @@ TEST_F(RecordingSoundSystemTest, HandlersMayPlayAndStopWhileCompletionsAreDelive
 }
 
 TEST_F(RecordingSoundSystemTest, ReplacingTheSystemInAHandlerIsSafe) {
-    SoundSystem::install(sounds);
+    run().installSounds(sounds);
     auto other = sounds->play("Chime");
-    auto channel = SoundSystem::shared().play("Beep");
+    auto channel = run().sounds().play("Beep");
     channel->onComplete = [&] {
         sounds.reset();
-        SoundSystem::install(nullptr);  // the last owner of the old system lets go mid-update
+        run().installSounds(nullptr);  // the last owner of the old system lets go mid-update
     };
-    SoundSystem::shared().update(300);
+    run().sounds().update(300);
     EXPECT_FALSE(other->playing());  // its system is gone
     other->stop();
     other->setVolume(0.5);
-    SoundSystem::install(nullptr);
+    run().installSounds(nullptr);
 }
 
 TEST_F(RecordingSoundSystemTest, VolumeIsClampedAndRecorded) {

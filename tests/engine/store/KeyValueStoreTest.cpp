@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/SharedRecord.h"
@@ -138,7 +139,7 @@ TEST_F(KeyValueStoreTest, SharedStoreAndSharedRecordFollowTheStorageFolder) {
         record.reload();
         EXPECT_EQ(record.data["UDID"], "abc");
     }
-    EXPECT_EQ(KeyValueStore::shared().file(), dir / "storage" / KeyValueStore::kFileName);
+    EXPECT_EQ(engine::run().store().file(), dir / "storage" / KeyValueStore::kFileName);
     KeyValueStore::resetShared();
     EXPECT_EQ(SharedRecord("VelMora_data").data["UDID"], "abc");
     EXPECT_TRUE(SharedRecord("VelMora_data").clear());

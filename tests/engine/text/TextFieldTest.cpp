@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/RenderContext.h"
 #include "engine/display/Stage.h"
 #include "engine/text/FontRegistry.h"
@@ -77,7 +78,6 @@ TEST(TextField, ClickOnLinkDispatchesLinkEvent) {
     tf->mouseEnabled = false;
     click(centreOf(*tf, 5));
     EXPECT_EQ(links.size(), 2u);
-    TextField::openUrl = nullptr;
 }
 
 TEST(TextField, LinkStyleDrawsOverLinkCharacters) {
@@ -176,12 +176,12 @@ TEST(TextField, BorderAndBackgroundFillTheBox) {
 
 class TextFontsTest : public ::testing::Test {
 protected:
-    void TearDown() override { FontRegistry::shared().setFolder(saved_); }
-    std::string saved_ = FontRegistry::shared().folder();
+    void TearDown() override { run().fonts().setFolder(saved_); }
+    std::string saved_ = run().fonts().folder();
 };
 
 TEST_F(TextFontsTest, MissingFontFileIsLoggedAndFallsBack) {
-    FontRegistry::shared().registerFont("BrokenFace", {"no-such-font.ttf"});
+    run().fonts().registerFont("BrokenFace", {"no-such-font.ttf"});
     LogCapture log;
     auto tf = TextField::create();
     tf->setDefaultTextFormat(TextFormat("BrokenFace", 24));
@@ -210,7 +210,7 @@ TEST_F(TextFontsTest, NoFontsAtAllStillLaysOutAndDraws) {
         std::filesystem::path p;
         ~Cleanup() { std::filesystem::remove_all(p); }
     } cleanup{empty};
-    FontRegistry::shared().setFolder(empty.string());
+    run().fonts().setFolder(empty.string());
     LogCapture log;
     TextCanvas canvas(640, 400);
     auto tf = TextField::create();

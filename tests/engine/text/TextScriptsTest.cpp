@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Run.h"
 #include "engine/display/Raster.h"
 #include "engine/text/FontRegistry.h"
 #include "engine/text/TextField.h"
@@ -58,7 +59,7 @@ std::shared_ptr<TextField> fieldWith(const std::string& text, const std::string&
 }  // namespace
 
 TEST(TextScripts, EachScriptMeasuresAndDrawsRealGlyphs) {
-    FontRegistry& reg = FontRegistry::shared();
+    FontRegistry& reg = run().fonts();
     for (const Sample& s : kSamples) {
         SCOPED_TRACE(s.name);
         auto tf = fieldWith(s.text);
@@ -98,7 +99,7 @@ TEST(TextScripts, ACharacterNoFontHasIsCounted) {
 }
 
 TEST(TextScripts, FieldFontFirstThenFallbacks) {
-    FontRegistry& reg = FontRegistry::shared();
+    FontRegistry& reg = run().fonts();
     // The shell registers its embedded face at start; that keeps the face's weight for fallbacks.
     reg.registerFont("FontHouse", {"Quicksand-Bold.ttf"}, FontFile{"Quicksand-Bold.ttf"});
     const auto& chain = reg.chain("FontHouse", false, false, CjkVariant::SC);

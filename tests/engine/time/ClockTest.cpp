@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Run.h"
 #include "engine/display/Sprite.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Tween.h"
@@ -9,17 +10,17 @@ using namespace engine;
 namespace {
 // Runs the clock as the frame loop does, at 30 frames a second of exact virtual time.
 struct VirtualFrames {
-    VirtualFrames() { Clock::shared().reset(); Tween::clearAll(); }
-    ~VirtualFrames() { Clock::shared().reset(); Tween::clearAll(); }
+    VirtualFrames() { engine::run().clock().reset(); Tween::clearAll(); }
+    ~VirtualFrames() { engine::run().clock().reset(); Tween::clearAll(); }
     unsigned long long frame = 0;
     void run(int n) {
         for (int i = 0; i < n; ++i) {
             ++frame;
-            Clock::shared().setNow(frame * 1000.0 / 30);
-            Clock::shared().runDue();
-            Clock::shared().runTicks();
-            Tween::updateAll(Clock::shared().nowMs());
-            Clock::shared().countFrame();
+            engine::run().clock().setNow(frame * 1000.0 / 30);
+            engine::run().clock().runDue();
+            engine::run().clock().runTicks();
+            Tween::updateAll(engine::run().clock().nowMs());
+            engine::run().clock().countFrame();
         }
     }
 };
@@ -37,7 +38,7 @@ TEST(ClockTest, TimersAndDelayedCallsUnderVirtualTime) {
     t->addEventListener(Event::TIMER_COMPLETE, {&o, "c"}, [&](Event&) { ++completes; });
     t->start();
     int later = 0;
-    Clock::shared().callLater(500, [&] { ++later; });
+    engine::run().clock().callLater(500, [&] { ++later; });
     f.run(29);
     EXPECT_EQ(ticks, 0);
     EXPECT_EQ(later, 1);
@@ -54,22 +55,22 @@ TEST(ClockTest, TimersAndDelayedCallsUnderVirtualTime) {
 TEST(ClockTest, IntervalsCancelAndGuards) {
     VirtualFrames f;
     int n = 0;
-    uint64_t id = Clock::shared().callEvery(100, [&] { ++n; });
+    uint64_t id = engine::run().clock().callEvery(100, [&] { ++n; });
     f.run(30);  // 1 s
     EXPECT_EQ(n, 10);
-    Clock::shared().cancel(id);
+    engine::run().clock().cancel(id);
     f.run(30);
     EXPECT_EQ(n, 10);
     auto owner = std::make_shared<int>(0);
     int g = 0;
-    Clock::shared().callLater(100, [&] { ++g; }, owner);
+    engine::run().clock().callLater(100, [&] { ++g; }, owner);
     owner.reset();
     f.run(10);
     EXPECT_EQ(g, 0);
     // A tick added during a tick starts on the next one.
     int outer = 0, inner = 0;
-    Clock::shared().onTick([&] {
-        if (outer++ == 0) Clock::shared().onTick([&] { ++inner; });
+    engine::run().clock().onTick([&] {
+        if (outer++ == 0) engine::run().clock().onTick([&] { ++inner; });
     });
     f.run(1);
     EXPECT_EQ(inner, 0);

@@ -1,6 +1,7 @@
 // The transition mask: it takes the pointer while it is up, fades over a second, and a second
-// switch restarts the fade without moving the removal that the first one scheduled.
+// switch gets its full second: the fade and the removal start again.
 #include "ShellTestApp.h"
+#include "engine/core/Run.h"
 #include "engine/display/Sprite.h"
 #include "engine/time/Clock.h"
 #include "game/code/BlackMask.h"
@@ -23,24 +24,24 @@ TEST_F(BlackMaskTest, OneSwitchFadesOutAndIsRemovedAfterASecond) {
     EXPECT_NEAR(mask->alpha, 0.0, 1e-9);
 }
 
-TEST_F(BlackMaskTest, TwoSwitchesFourTenthsApartRestartTheFadeAndRemoveAtTheFirstSecond) {
+TEST_F(BlackMaskTest, ASecondSwitchFourTenthsLaterGetsItsFullSecond) {
     auto mask = std::make_shared<BlackMask>();
     app->stage().addChild(mask);
     mask->doMask();
     frames(12);  // 0.4 s
-    double before = mask->alpha;
-    EXPECT_LT(before, 0.5);
+    EXPECT_LT(mask->alpha, 0.5);
     mask->doMask();
     EXPECT_DOUBLE_EQ(mask->alpha, 1.0);
-    // Removed 1 s after the first call, 0.6 s into the second fade: still clearly visible then.
-    double alphaWhenRemoved = -1;
+    frames(15);  // 1.0 s after the first switch, 0.6 s into the second: still up and dark
+    EXPECT_TRUE(mask->parent());
+    EXPECT_GT(mask->alpha, 0.1);  // 1 - quadOut(0.6) = 0.16
+    double removedAt = -1;
     for (int i = 0; i < 30 && mask->parent(); ++i) {
-        alphaWhenRemoved = mask->alpha;
         frames(1);
+        if (!mask->parent()) removedAt = engine::run().clock().nowMs();
     }
-    EXPECT_FALSE(mask->parent());
-    EXPECT_NEAR(engine::Clock::shared().nowMs(), 1000, 40);
-    EXPECT_GT(alphaWhenRemoved, 0.1);  // 1 - quadOut(0.6) = 0.16
+    EXPECT_NEAR(removedAt, 1400, 40);
+    EXPECT_NEAR(mask->alpha, 0.0, 1e-9);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestApp.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
 #include "engine/text/TextField.h"
 #include "game/code/BrandIntroClip.h"
@@ -50,7 +51,7 @@ TEST_F(ShellAssetsTest, EveryNamedChildIsDrawnOnItsFrame) {
         SCOPED_TRACE(std::string(n.symbol) + " frame " + std::to_string(n.frame));
         auto clip = make<MovieClip>(n.symbol);
         ASSERT_TRUE(clip);
-        ASSERT_TRUE(engine::Library::shared().hasSymbol(n.symbol));
+        ASSERT_TRUE(engine::run().library().hasSymbol(n.symbol));
         if (n.frame != 1) clip->gotoAndStop(n.frame);
         for (const char* p : n.paths) EXPECT_TRUE(clip->findPath(p)) << p;
     }

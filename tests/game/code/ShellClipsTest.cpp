@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestApp.h"
+#include "engine/core/Run.h"
 #include "engine/device/DeviceInfo.h"
 #include "engine/device/TestBrowser.h"
 #include "engine/device/TestDeviceInfo.h"
@@ -137,10 +138,10 @@ TEST_F(ShellClipsTest, ChildrenMethodStopsClipChildrenAndMakesThemTheTargetOfPre
 
 TEST_F(ShellClipsTest, WebLinkCarriesTheCampaignAndTheBrandIntroLinksUntilFrame230) {
     auto browser = std::make_shared<engine::TestBrowser>();
-    engine::Browser::install(browser);
+    engine::run().installBrowser(browser);
     auto device = std::make_shared<engine::TestDeviceInfo>();
     device->domain = "app#nimbleton";
-    engine::DeviceInfo::install(device);
+    engine::run().installDevice(device);
     const std::string url =
         Settings::siteUrl() + "?utm_source=app#nimbleton&utm_medium=game&utm_campaign=Orbello - Nimbleton";
     EXPECT_EQ(webLinkUrl(), url);
@@ -173,8 +174,8 @@ TEST_F(ShellClipsTest, WebLinkCarriesTheCampaignAndTheBrandIntroLinksUntilFrame2
     press(intro->getChildByName("more_btn"));
     press(intro->getChildByName("logo_btn"));
     EXPECT_EQ(browser->opened().size(), 4u);
-    engine::Browser::install(nullptr);
-    engine::DeviceInfo::install(nullptr);
+    engine::run().installBrowser(nullptr);
+    engine::run().installDevice(nullptr);
 }
 
 TEST_F(ShellClipsTest, PrivacyButtonHolderAsksTheGateForItsSettingsButton) {
@@ -182,8 +183,8 @@ TEST_F(ShellClipsTest, PrivacyButtonHolderAsksTheGateForItsSettingsButton) {
     BootUp::init();
     auto holder = onStage("PrivacyButtonHolder");
     frames(1);
-    bool hasSettings = engine::Library::shared().hasClass("BtnConfigMc") ||
-                       engine::Library::shared().hasSymbol("BtnConfigMc");
+    bool hasSettings = engine::run().library().hasClass("BtnConfigMc") ||
+                       engine::run().library().hasSymbol("BtnConfigMc");
     EXPECT_EQ(holder->numChildren(), hasSettings ? 1 : 0);
     BootUp::resetForNewRun();
 }

@@ -8,6 +8,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/library/Library.h"
 #include "engine/media/RecordingSoundSystem.h"
 #include "engine/media/SoundSystem.h"
@@ -20,19 +21,19 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(loadGameAssets());
         sound = std::make_shared<engine::RecordingSoundSystem>();
-        engine::SoundSystem::install(sound);
+        engine::run().installSounds(sound);
         app = std::make_unique<engine::App>(std::make_unique<engine::HeadlessBackend>(), 30);
     }
     void TearDown() override {
         app.reset();
-        engine::SoundSystem::install(nullptr);
+        engine::run().installSounds(nullptr);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) app->step();
     }
     template <class T = engine::DisplayObject>
     std::shared_ptr<T> make(const std::string& name) {
-        return engine::Library::shared().createAs<T>(name);
+        return engine::run().library().createAs<T>(name);
     }
 
     engine::Platform platform{true};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Run.h"
 #include "engine/media/RecordingSoundSystem.h"
 #include "engine/media/SoundSystem.h"
 #include "game/code/SoundPlayControl.h"
@@ -28,12 +29,10 @@ class SoundPlayControlTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         sound = std::make_shared<engine::RecordingSoundSystem>();
-        engine::SoundSystem::install(sound);
-        SoundPlayControl::resetForNewRun();
+        engine::run().installSounds(sound);
     }
     void TearDown() override {
-        SoundPlayControl::resetForNewRun();
-        engine::SoundSystem::install(nullptr);
+        engine::run().installSounds(nullptr);
     }
     std::shared_ptr<engine::RecordingSoundSystem> sound;
 };
@@ -89,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SoundPlayControlLoops, MusicAlwaysLoopsAThousandTimesAndEffectsTakeTheirCount) {
     auto sound = std::make_shared<engine::RecordingSoundSystem>();
-    engine::SoundSystem::install(sound);
-    SoundPlayControl::resetForNewRun();
+    engine::run().installSounds(sound);
     SoundPlayControl::playSoundMethod("bg", "BGM", 3);
     SoundPlayControl::playSoundMethod("games", "ClickSound", 2);
     SoundPlayControl::playSoundMethod("warn", "WarnSound");
@@ -101,8 +99,7 @@ TEST(SoundPlayControlLoops, MusicAlwaysLoopsAThousandTimesAndEffectsTakeTheirCou
     SoundPlayControl::stopSoundMethod("bg");
     EXPECT_FALSE(SoundPlayControl::backgroundFlag());
     EXPECT_FALSE(sound->isPlaying("BGM"));
-    SoundPlayControl::resetForNewRun();
-    engine::SoundSystem::install(nullptr);
+    engine::run().installSounds(nullptr);
 }
 
 }  // namespace
