@@ -90,7 +90,8 @@ void Game2::setUpOnStage() {
             t->mouseChildren = false;
         }
     for (auto& c : children())
-        if (auto mc = std::dynamic_pointer_cast<MovieClip>(c); mc && (startsWith(mc->name, "toolBt") || mc->name == "tool3"))
+        if (auto mc = std::dynamic_pointer_cast<MovieClip>(c);
+            mc && (startsWith(mc->name, "toolBt") || mc->name == "tool3"))
             mc->mouseChildren = false;
     if (auto t = getChildByName("toolBt1")) rest1_ = {t->x, t->y};
     if (auto t = getChildByName("toolBt3")) rest3_ = {t->x, t->y};

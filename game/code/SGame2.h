@@ -39,9 +39,9 @@ private:
 
     bool dragging_ = false;
     bool disposed_ = false;
-    engine::Subscriptions play_;   // pointer down, over and out, the strips' frame step
-    engine::Subscription drop_;    // the release of a dragged item (on the stage)
-    engine::Subscription close_;   // the close button once complete
+    engine::Subscriptions play_;  // pointer down, over and out, the strips' frame step
+    engine::Subscription drop_;   // the release of a dragged item (on the stage)
+    engine::Subscription close_;  // the close button once complete
 };
 
 }  // namespace nimbleton

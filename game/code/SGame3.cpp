@@ -2,8 +2,8 @@
 
 #include "engine/time/Tween.h"
 #include "game/code/AnimalSkin.h"
-#include "game/code/SGame1.h"
 #include "game/code/Game3.h"
+#include "game/code/SGame1.h"
 #include "game/code/SoundPlayControl.h"
 
 namespace nimbleton {

@@ -74,7 +74,8 @@ void TreatmentGame::onPress(const std::string& childName, std::function<void()> 
     presses_.emplace_back(childName, std::move(sub));
 }
 
-void TreatmentGame::beginDrag(std::function<void(engine::Point)> move, std::function<void(engine::Point)> up) {
+void TreatmentGame::beginDrag(std::function<void(engine::Point)> move,
+                              std::function<void(engine::Point)> up) {
     drag_.clear();
     auto* st = stage();
     if (!st) return;
@@ -82,7 +83,8 @@ void TreatmentGame::beginDrag(std::function<void(engine::Point)> move, std::func
         auto* me = dynamic_cast<MouseEvent*>(&e);
         return me ? globalToLocal({me->stageX, me->stageY}) : pointer();
     };
-    drag_ += st->listen(MouseEvent::MOUSE_MOVE, [move = std::move(move), local](Event& e) { move(local(e)); });
+    drag_ +=
+        st->listen(MouseEvent::MOUSE_MOVE, [move = std::move(move), local](Event& e) { move(local(e)); });
     drag_ += st->listen(MouseEvent::MOUSE_UP, [up = std::move(up), local](Event& e) { up(local(e)); });
 }
 
@@ -105,7 +107,8 @@ void TreatmentGame::winAfter(double ms) {
     win_ = engine::run().clock().after(ms, [this] { leaveFor("WinSkin"); });
 }
 
-void TreatmentGame::swap(const engine::MovieClipPtr& in, const std::string& showName, const std::string& hideName) {
+void TreatmentGame::swap(const engine::MovieClipPtr& in, const std::string& showName,
+                         const std::string& hideName) {
     if (!in) return;
     show(in->getChildByName(showName), true);
     show(in->getChildByName(hideName), false);

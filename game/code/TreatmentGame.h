@@ -65,7 +65,8 @@ protected:
         if (o) o->visible = on;
     }
     // Shows a child of a clip and hides another, where they exist (faces).
-    static void swap(const engine::MovieClipPtr& in, const std::string& showName, const std::string& hideName);
+    static void swap(const engine::MovieClipPtr& in, const std::string& showName,
+                     const std::string& hideName);
 
     bool ended_ = false;
 

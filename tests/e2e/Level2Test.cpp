@@ -89,14 +89,16 @@ TEST_F(Level2Test, WonWithTheFeverKeptInRangeAndTheNextDoorOpens) {
     ASSERT_TRUE(h->player().tap("gameLayer.Game2.SGame2.closeBt"));
     EXPECT_EQ(game->getChildByName("SGame2"), nullptr);
     EXPECT_EQ(shownTime(*game), "0" + std::to_string(game->totalTimes / 60) + ":" +
-                                    (game->totalTimes % 60 < 10 ? "0" : "") + std::to_string(game->totalTimes % 60));
+                                    (game->totalTimes % 60 < 10 ? "0" : "") +
+                                    std::to_string(game->totalTimes % 60));
     ASSERT_FALSE(game->ended());
 
     keepInRange(*game);
     // The eye tool over both eyes, its hit area first on one eye, then on the other.
     press(centre(clip(*game, "toolBt2")));
     auto tool2 = clip(*game, "tool2");
-    auto hurt = clip(*game, "pets")->child<MovieClip>("pet")->child<MovieClip>("face1")->child<MovieClip>("eyeHurt");
+    auto hurt =
+        clip(*game, "pets")->child<MovieClip>("pet")->child<MovieClip>("face1")->child<MovieClip>("eyeHurt");
     probeOver(tool2, tool2->getChildByName("rect"), centre(hurt->getChildByName("e1")));
     probeOver(tool2, tool2->getChildByName("rect"), centre(hurt->getChildByName("e2")));
     release();

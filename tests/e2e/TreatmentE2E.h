@@ -46,7 +46,8 @@ protected:
         release();
     }
     // Moves the pointer so that the probe (a dragged tool or its hit area) is centred on `at`.
-    void probeOver(const engine::DisplayObjectPtr& tool, const engine::DisplayObjectPtr& probe, engine::Point at) {
+    void probeOver(const engine::DisplayObjectPtr& tool, const engine::DisplayObjectPtr& probe,
+                   engine::Point at) {
         engine::Point c = centre(probe);
         engine::Point now{h->app().stage().mouseX, h->app().stage().mouseY};
         move({at.x + now.x - c.x, at.y + now.y - c.y});
