@@ -119,6 +119,7 @@ void Game2::showCountdown() {
 void Game2::upDateTimer() {
     CountdownDisplay::show(*this, totalTimes);
     if (sgame) sgame->visible = false;
+    coverRoom(nullptr);
 }
 
 void Game2::putBack(const std::string& name) {
@@ -348,6 +349,7 @@ void Game2::openSideGame() {
     side->visible = true;
     addChild(side);
     sgame = side;
+    coverRoom(side);
     side->init();
 }
 

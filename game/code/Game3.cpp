@@ -174,6 +174,13 @@ void Game3::tool3Done() {
     side->name = "SGame3";
     addChild(side);
     sgame = side;
+    coverRoom(side);
+    // The room shows again when the side game is gone (closed, or taken away with the game).
+    sideClosed_ = side->listen(Event::REMOVED, [this, s = side.get()](Event& e) {
+        if (e.target != s) return;
+        sideClosed_.reset();
+        coverRoom(nullptr);
+    });
     show(getChildByName("tool3Show"), false);
     side->init();
 }
@@ -211,6 +218,7 @@ void Game3::disposeSideGame() {
 void Game3::dispose() {
     if (disposed()) return;
     work_.reset();
+    sideClosed_.reset();
     TreatmentGame::dispose();
 }
 

@@ -61,7 +61,7 @@ private:
     engine::MovieClipPtr pet() const;
 
     std::array<engine::Point, 3> rest_{};
-    engine::Subscription work_;
+    engine::Subscription work_, sideClosed_;
 };
 
 }  // namespace nimbleton

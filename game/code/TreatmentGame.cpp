@@ -107,6 +107,20 @@ void TreatmentGame::winAfter(double ms) {
     win_ = engine::run().clock().after(ms, [this] { leaveFor("WinSkin"); });
 }
 
+void TreatmentGame::coverRoom(const engine::DisplayObjectPtr& side) {
+    bool covered = side != nullptr;
+    for (auto& c : children()) {
+        if (c == side) continue;
+        if (c->name == "roomTop") {
+            c->visible = covered;
+            continue;
+        }
+        bool above = c->name == "timerBoard" || c->name == "mainBt" || c->name.rfind("timeTxt", 0) == 0;
+        // Transparent rather than hidden: the games read their children's visibility as state.
+        if (!above) c->alpha = covered ? 0 : 1;
+    }
+}
+
 void TreatmentGame::swap(const engine::MovieClipPtr& in, const std::string& showName,
                          const std::string& hideName) {
     if (!in) return;
