@@ -111,7 +111,7 @@ void TreatmentGame::coverRoom(const engine::DisplayObjectPtr& side) {
     bool covered = side != nullptr;
     for (auto& c : children()) {
         if (c == side) continue;
-        if (c->name == "roomTop") {
+        if (c->name == "roomTop" || c->name.rfind("roomEdge", 0) == 0) {
             c->visible = covered;
             continue;
         }

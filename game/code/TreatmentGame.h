@@ -65,8 +65,8 @@ protected:
         if (o) o->visible = on;
     }
     // While a side game covers the room (everything below its top edge), the room is not drawn:
-    // only its top strip `roomTop`, the countdown and the home button show above the side game.
-    // nullptr draws the whole room again.
+    // only its edges (`roomTop`, `roomEdge1`, `roomEdge2`), the countdown and the home button show above the
+    // side game. nullptr draws the whole room again.
     void coverRoom(const engine::DisplayObjectPtr& side);
     // Shows a child of a clip and hides another, where they exist (faces).
     static void swap(const engine::MovieClipPtr& in, const std::string& showName,
