@@ -51,7 +51,8 @@ bool loadGameAssets(bool reload) {
     return st.ok;
 }
 
-std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend, bool reload) {
+std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend, bool reload,
+                                         const std::string& rootClass) {
     loadGameAssets(reload);
     auto app = std::make_unique<engine::App>(std::move(backend), 30);
     engine::VectorArt::setDiskCache(true);
@@ -60,13 +61,17 @@ std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backen
     app->addFrameHook([] { engine::run().sounds().update(int64_t(engine::run().clock().nowMs())); });
     // The shell is the root once it exists; until then the engine's demo scene.
     auto& lib = engine::run().library();
-    if (auto root = lib.create(lib.hasClass("main") ? "main" : "DemoScene")) app->stage().addChild(root);
+    std::string root = !rootClass.empty() ? rootClass : lib.hasClass("main") ? "main" : "DemoScene";
+    if (auto clip = lib.create(root)) app->stage().addChild(clip);
     return app;
 }
 
 int runWindowed() {
     engine::Platform platform(false);
     if (!platform.ok()) return 1;
+    // The run of this process: its services and state end with it, before the platform goes.
+    engine::Run run;
+    engine::App::stopOnSignals();
     auto backend = std::make_unique<engine::SdlBackend>("Nimbleton");
     if (!backend->ok()) return 1;
     auto app = makeGameApp(std::move(backend));
@@ -77,7 +82,6 @@ int runWindowed() {
     app->run();
     app.reset();
     BootUp::resetForNewRun();
-    engine::run().installSounds(nullptr);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Starting the game on a backend: the library, fonts, sounds and services, then the root clip.
 #include <memory>
+#include <string>
 
 #include "engine/core/App.h"
 
@@ -12,7 +13,9 @@ bool loadGameAssets(bool reload = false);
 // Registers every game class by name in the library.
 void registerGameClasses();
 // Makes the app on a backend and puts the game's root on its stage.
-std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend, bool reload = false);
+// The root is the shell, or the clip class named by rootClass (the engine's "DemoScene").
+std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backend, bool reload = false,
+                                         const std::string& rootClass = "");
 // The desktop run: a window where a display exists.
 int runWindowed();
 

@@ -2,7 +2,6 @@
 // test sees another test's services, class-wide values or stored records, nor the records, caches
 // and files of the person running the tests. Tests that need folders of their own still override them.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>

@@ -4,10 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-cmake --preset release
+# One port for the reference server and the game's addresses (NIMBLETON_REFSERVER_PORT, default 8765).
+port="${NIMBLETON_REFSERVER_PORT:-8765}"
+cmake --preset release -DNIMBLETON_REFSERVER_PORT="$port"
 cmake --build --preset release
 bin=build/release
-port="${NIMBLETON_REFSERVER_PORT:-8765}"
 "$bin/tools/refserver/refserver" --port "$port" --quiet &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT

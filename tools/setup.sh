@@ -11,6 +11,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+  # Another package manager may hold the lock (an unattended upgrade, say): wait for it, up to a limit.
+  lock_wait="${NIMBLETON_APT_LOCK_WAIT:-600}"
+  if command -v fuser >/dev/null && fuser /var/lib/dpkg/lock-frontend >/dev/null 2>&1; then
+    echo "The package lock is busy; waiting up to ${lock_wait} s for it."
+  fi
+  apt_opts=(-o "DPkg::Lock::Timeout=${lock_wait}")
+  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get "${apt_opts[@]}" update -q
+  $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get "${apt_opts[@]}" install -y -q "${missing[@]}"
 fi

@@ -1,5 +1,9 @@
 #include "engine/core/App.h"
 
+#include <signal.h>
+
+#include <csignal>
+
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
@@ -65,7 +69,27 @@ void App::exitApp() {
     running_ = false;
 }
 
+namespace {
+// Set from a signal handler, read by the frame loop: a process-wide flag is all a handler may touch.
+volatile std::sig_atomic_t gStopSignal = 0;
+extern "C" void onStopSignal(int sig) { gStopSignal = sig; }
+}  // namespace
+
+void App::stopOnSignals() {
+    struct sigaction sa = {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
 void App::step() {
+    if (gStopSignal && !exited_) {
+        log("[app] ending on signal " + std::to_string(int(gStopSignal)));
+        gStopSignal = 0;
+        exitApp();
+        return;
+    }
     if (pendingFullScreen_ >= 0) {
         backend_->setFullScreen(pendingFullScreen_ == 1);
         pendingFullScreen_ = -1;

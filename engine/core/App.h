@@ -53,6 +53,9 @@ public:
     bool inBackground() const { return background_; }
     // Ends the app as a user's exit would (EXITING first).
     void exitApp();
+    // SIGTERM and SIGINT end the app at the start of the next frame as exitApp() does, so records
+    // are written and the store and window are closed (the desktop app and the player call it).
+    static void stopOnSignals();
 
     // Takes effect at the start of the next frame, so a start shows its first frame without waiting
     // for the window system to resize.

@@ -99,6 +99,11 @@ std::string DesktopDeviceInfo::platformDescription() const {
 std::string DesktopDeviceInfo::appId() const { return NIMBLETON_APP_ID; }
 
 std::string DesktopDeviceInfo::language() const {
+    // A person (or a test) who wants the app in another language than the desktop's.
+    if (const char* chosen = std::getenv(kLanguageVariable); chosen && *chosen) {
+        std::string code = languageFromLocale(chosen);
+        if (!code.empty()) return code;
+    }
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(var);
         if (!value || !*value) continue;

@@ -23,6 +23,8 @@ public:
     std::string manufacturer() const override;
     std::string platformDescription() const override;
     std::string appId() const override;
+    // NIMBLETON_LANGUAGE, else the process locale (LC_ALL, LC_MESSAGES, LANG), else SDL's preferred
+    // locale, else "en".
     std::string language() const override;
     int currentYear() const override;
     // There is no web page around the app: its domain is its application identifier.
@@ -36,6 +38,9 @@ public:
     static std::string languageFromLocale(const std::string& locale);
 
     static constexpr const char* kRuntimeVersion = "1,0,0,0";
+    // Environment variable that overrides the device language ("fr", "pt-BR", "de_DE"); it comes
+    // before the process locale.
+    static constexpr const char* kLanguageVariable = "NIMBLETON_LANGUAGE";
 
 private:
     void screenSize(int& w, int& h) const;

@@ -16,8 +16,6 @@ constexpr int kTabSpaces = 4;
 
 int pixelSize(double size) { return static_cast<int>(std::lround(std::clamp(size, 1.0, 2048.0))); }
 
-bool isStrong(Bidi b) { return b == Bidi::L || b == Bidi::R || b == Bidi::AL; }
-
 }  // namespace
 
 void TextLayout::build(FontRegistry& reg, const std::u32string& text, const std::vector<uint32_t>& fmtOf,
@@ -37,6 +35,8 @@ void TextLayout::build(FontRegistry& reg, const std::u32string& text, const std:
     boxes_.assign(n, {});
     adv_.assign(n, 0);
     level_.assign(n, 0);
+    breakAt_.assign(n + 1, 1);
+    clusterAt_.assign(n + 1, 1);
     face_.assign(n, {});
     script_.assign(n, Script::Common);
     missingGlyphs_ = 0;
@@ -107,6 +107,13 @@ void TextLayout::layoutParagraph(FontRegistry& reg, int pb, int pe, int after, c
     }
     bool rtl = false;
     resolveLevels(pb, pe, rtl);
+    // Break opportunities and clusters of the whole paragraph: a dictionary needs the whole text.
+    const std::u32string_view para = std::u32string_view(text_).substr(pb, pe - pb);
+    std::vector<uint8_t> breaks = lineBreaks(para), clusters = graphemeStarts(para);
+    for (int i = pb + 1; i < pe; ++i) {
+        breakAt_[i] = breaks[i - pb];
+        clusterAt_[i] = clusters[i - pb];
+    }
     chooseFonts(reg, pb, pe);
 
     // Items: stretches of one format, face, script and level; each is shaped on its own.
@@ -131,9 +138,7 @@ void TextLayout::layoutParagraph(FontRegistry& reg, int pb, int pe, int after, c
     int s = pb;
     while (s < pe) {
         int e = s + 1;
-        while (e < pe &&
-               !(canBreakBetween(e >= 2 ? text_[e - 2] : 0, text_[e - 1], text_[e]) || text_[e - 1] == '\t'))
-            ++e;
+        while (e < pe && !(breakAt_[e] || text_[e - 1] == '\t')) ++e;
         double w = 0, ws = 0;
         for (int c = s; c < e; ++c) w += adv_[c];
         for (int c = e; c > s && isSpace(text_[c - 1]); --c) ws += adv_[c - 1];
@@ -146,8 +151,7 @@ void TextLayout::layoutParagraph(FontRegistry& reg, int pb, int pe, int after, c
         if (wrap && s == lineStart && core > limit + kEps) {
             double cx = 0;
             for (int c = s; c < e; ++c) {
-                if (c > lineStart && !isSpace(text_[c]) && canStartCluster(text_[c - 1], text_[c]) &&
-                    cx + adv_[c] > limit + kEps) {
+                if (c > lineStart && !isSpace(text_[c]) && clusterAt_[c] && cx + adv_[c] > limit + kEps) {
                     ranges.emplace_back(lineStart, c);
                     lineStart = c;
                     cx = 0;
@@ -167,67 +171,11 @@ void TextLayout::layoutParagraph(FontRegistry& reg, int pb, int pe, int after, c
     }
 }
 
-// A reduced form of the bidirectional algorithm for one paragraph without explicit embeddings:
-// weak types (numbers and their separators), neutrals between strong types, implicit levels.
+// Levels by the Unicode bidirectional algorithm for the paragraph.
 void TextLayout::resolveLevels(int pb, int pe, bool& rtl) {
-    const int len = pe - pb;
-    std::vector<Bidi> t(len);
-    for (int i = 0; i < len; ++i) t[i] = bidiClass(text_[pb + i]);
-    rtl = false;
-    for (Bidi b : t) {
-        if (isStrong(b)) {
-            rtl = b != Bidi::L;
-            break;
-        }
-    }
-    const Bidi sos = rtl ? Bidi::R : Bidi::L;
-    for (int i = 0; i < len; ++i) {
-        if (t[i] == Bidi::NSM) t[i] = i > 0 ? t[i - 1] : Bidi::ON;
-    }
-    Bidi lastStrong = sos;
-    for (int i = 0; i < len; ++i) {
-        if (isStrong(t[i])) lastStrong = t[i];
-        if (t[i] == Bidi::EN && lastStrong == Bidi::AL) t[i] = Bidi::AN;
-    }
-    for (auto& b : t) {
-        if (b == Bidi::AL) b = Bidi::R;
-    }
-    for (int i = 1; i + 1 < len; ++i) {
-        if (t[i] == Bidi::CS && t[i - 1] == t[i + 1] && (t[i - 1] == Bidi::EN || t[i - 1] == Bidi::AN))
-            t[i] = t[i - 1];
-    }
-    for (auto& b : t) {
-        if (b == Bidi::CS) b = Bidi::ON;
-    }
-    lastStrong = sos;
-    for (int i = 0; i < len; ++i) {
-        if (t[i] == Bidi::L || t[i] == Bidi::R) lastStrong = t[i];
-        if (t[i] == Bidi::EN && lastStrong == Bidi::L) t[i] = Bidi::L;
-    }
-    // Neutrals take the direction around them when both sides agree (numbers count as right to
-    // left here), else the paragraph's.
-    auto dirOf = [](Bidi b) { return b == Bidi::L ? Bidi::L : Bidi::R; };
-    for (int i = 0; i < len;) {
-        if (t[i] != Bidi::WS && t[i] != Bidi::ON) {
-            ++i;
-            continue;
-        }
-        int j = i;
-        while (j < len && (t[j] == Bidi::WS || t[j] == Bidi::ON)) ++j;
-        Bidi before = i > 0 ? dirOf(t[i - 1]) : sos;
-        Bidi afterDir = j < len ? dirOf(t[j]) : sos;
-        Bidi d = before == afterDir ? before : sos;
-        for (int k = i; k < j; ++k) t[k] = d;
-        i = j;
-    }
-    for (int i = 0; i < len; ++i) {
-        uint8_t lv;
-        if (!rtl)
-            lv = t[i] == Bidi::L ? 0 : (t[i] == Bidi::R ? 1 : 2);
-        else
-            lv = t[i] == Bidi::R ? 1 : 2;
-        level_[pb + i] = lv;
-    }
+    std::vector<uint8_t> lv;
+    bidiLevels(std::u32string_view(text_).substr(pb, pe - pb), lv, rtl);
+    std::copy(lv.begin(), lv.end(), level_.begin() + pb);
 }
 
 void TextLayout::chooseFonts(FontRegistry& reg, int pb, int pe) {
@@ -317,10 +265,7 @@ void TextLayout::measureItem(FontRegistry& reg, const Item& it) {
 
 int TextLayout::pieceEnd(int s, int end) const {
     int e = s + 1;
-    while (e < end &&
-           !(canBreakBetween(e >= 2 ? text_[e - 2] : 0, text_[e - 1], text_[e]) || text_[e - 1] == '\t' ||
-             text_[e] == '\t'))
-        ++e;
+    while (e < end && !(breakAt_[e] || text_[e - 1] == '\t' || text_[e] == '\t')) ++e;
     return e;
 }
 
@@ -571,7 +516,7 @@ void TextLayout::render(FontRegistry& reg, SDL_Surface* dst, double scale, doubl
                 int pe = pieceEnd(pb, r.end);
                 if (f.letterSpacing != 0) {
                     pe = pb + 1;
-                    while (pe < r.end && !canStartCluster(text_[pe - 1], text_[pe])) ++pe;
+                    while (pe < r.end && !clusterAt_[pe]) ++pe;
                 }
                 LayoutRun piece = r;
                 piece.begin = pb;

@@ -101,6 +101,8 @@ private:
     std::vector<Box> boxes_;
     std::vector<double> adv_;
     std::vector<uint8_t> level_;
+    // Per character (and one past the end): a line may start here / a grapheme cluster starts here.
+    std::vector<uint8_t> breakAt_, clusterAt_;
     std::vector<FontRegistry::Face> face_;
     std::vector<unicode::Script> script_;
     std::vector<Item> items_;

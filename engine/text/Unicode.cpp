@@ -1,7 +1,16 @@
 #include "engine/text/Unicode.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/uscript.h>
+
 #include <algorithm>
-#include <iterator>
+#include <memory>
+
+#include "engine/core/Run.h"
 
 namespace engine::unicode {
 
@@ -91,142 +100,181 @@ size_t charIndexOfByte(std::string_view s, size_t byteOffset) {
 
 namespace {
 
-struct Range {
-    char32_t lo, hi;
-    Script script;
+// ICU's break iterators are costly to make and cheap to reuse: one of each kind per run.
+struct BreakIterators {
+    std::unique_ptr<icu::BreakIterator> line, chars;
 };
 
-// Sorted, non-overlapping. Characters of no listed range are Common below U+0250 and Other above.
-const Range kScripts[] = {
-    {0x0041, 0x005A, Script::Latin},     {0x0061, 0x007A, Script::Latin},
-    {0x00AA, 0x00AA, Script::Latin},     {0x00BA, 0x00BA, Script::Latin},
-    {0x00C0, 0x00D6, Script::Latin},     {0x00D8, 0x00F6, Script::Latin},
-    {0x00F8, 0x024F, Script::Latin},     {0x0250, 0x02AF, Script::Latin},
-    {0x02B0, 0x02FF, Script::Common},    {0x0300, 0x036F, Script::Inherited},
-    {0x0370, 0x03FF, Script::Greek},     {0x0400, 0x052F, Script::Cyrillic},
-    {0x0530, 0x058F, Script::Armenian},  {0x0590, 0x05FF, Script::Hebrew},
-    {0x0600, 0x06FF, Script::Arabic},    {0x0700, 0x074F, Script::Syriac},
-    {0x0750, 0x077F, Script::Arabic},    {0x0780, 0x07BF, Script::Thaana},
-    {0x08A0, 0x08FF, Script::Arabic},    {0x0900, 0x097F, Script::Devanagari},
-    {0x0980, 0x09FF, Script::Bengali},   {0x0A00, 0x0A7F, Script::Gurmukhi},
-    {0x0A80, 0x0AFF, Script::Gujarati},  {0x0B00, 0x0B7F, Script::Oriya},
-    {0x0B80, 0x0BFF, Script::Tamil},     {0x0C00, 0x0C7F, Script::Telugu},
-    {0x0C80, 0x0CFF, Script::Kannada},   {0x0D00, 0x0D7F, Script::Malayalam},
-    {0x0D80, 0x0DFF, Script::Sinhala},   {0x0E00, 0x0E7F, Script::Thai},
-    {0x0E80, 0x0EFF, Script::Lao},       {0x0F00, 0x0FFF, Script::Tibetan},
-    {0x1000, 0x109F, Script::Myanmar},   {0x10A0, 0x10FF, Script::Georgian},
-    {0x1100, 0x11FF, Script::Hangul},    {0x1200, 0x139F, Script::Ethiopic},
-    {0x1780, 0x17FF, Script::Khmer},     {0x19E0, 0x19FF, Script::Khmer},
-    {0x1AB0, 0x1AFF, Script::Inherited}, {0x1C80, 0x1C8F, Script::Cyrillic},
-    {0x1C90, 0x1CBF, Script::Georgian},  {0x1D00, 0x1DBF, Script::Latin},
-    {0x1DC0, 0x1DFF, Script::Inherited}, {0x1E00, 0x1EFF, Script::Latin},
-    {0x1F00, 0x1FFF, Script::Greek},     {0x2000, 0x20CF, Script::Common},
-    {0x20D0, 0x20FF, Script::Inherited}, {0x2100, 0x2CFF, Script::Common},
-    {0x2D00, 0x2D2F, Script::Georgian},  {0x2D30, 0x2DDF, Script::Other},
-    {0x2DE0, 0x2DFF, Script::Cyrillic},  {0x2E00, 0x2E7F, Script::Common},
-    {0x2E80, 0x2FDF, Script::Han},       {0x2FF0, 0x2FFF, Script::Common},
-    {0x3000, 0x303F, Script::Common},    {0x3040, 0x30FF, Script::Han},
-    {0x3100, 0x312F, Script::Han},       {0x3130, 0x318F, Script::Hangul},
-    {0x3190, 0x31FF, Script::Han},       {0x3200, 0x33FF, Script::Common},
-    {0x3400, 0x4DBF, Script::Han},       {0x4DC0, 0x4DFF, Script::Common},
-    {0x4E00, 0x9FFF, Script::Han},       {0xA640, 0xA69F, Script::Cyrillic},
-    {0xA700, 0xA7FF, Script::Latin},     {0xA960, 0xA97F, Script::Hangul},
-    {0xAB30, 0xAB6F, Script::Latin},     {0xAC00, 0xD7FF, Script::Hangul},
-    {0xF900, 0xFAFF, Script::Han},       {0xFB00, 0xFB06, Script::Latin},
-    {0xFB13, 0xFB17, Script::Armenian},  {0xFB1D, 0xFB4F, Script::Hebrew},
-    {0xFB50, 0xFDFF, Script::Arabic},    {0xFE00, 0xFE0F, Script::Inherited},
-    {0xFE10, 0xFE1F, Script::Common},    {0xFE20, 0xFE2F, Script::Inherited},
-    {0xFE30, 0xFE6F, Script::Common},    {0xFE70, 0xFEFE, Script::Arabic},
-    {0xFEFF, 0xFEFF, Script::Common},    {0xFF00, 0xFF20, Script::Common},
-    {0xFF21, 0xFF3A, Script::Latin},     {0xFF3B, 0xFF40, Script::Common},
-    {0xFF41, 0xFF5A, Script::Latin},     {0xFF5B, 0xFF65, Script::Common},
-    {0xFF66, 0xFF9F, Script::Han},       {0xFFA0, 0xFFDF, Script::Hangul},
-    {0xFFE0, 0xFFFF, Script::Common},    {0x1F000, 0x1FAFF, Script::Common},
-    {0x20000, 0x3FFFF, Script::Han},     {0xE0100, 0xE01EF, Script::Inherited},
-};
-
-template <size_t N>
-bool inRanges(const char32_t (&r)[N][2], char32_t cp) {
-    auto it = std::upper_bound(std::begin(r), std::end(r), cp,
-                               [](char32_t v, const char32_t(&e)[2]) { return v < e[0]; });
-    if (it == std::begin(r)) return false;
-    --it;
-    return cp <= (*it)[1];
+icu::BreakIterator* iterator(bool line) {
+    auto& its = run().state<BreakIterators>();
+    auto& it = line ? its.line : its.chars;
+    if (!it) {
+        UErrorCode err = U_ZERO_ERROR;
+        it.reset(line ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), err)
+                      : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), err));
+        if (U_FAILURE(err)) it.reset();
+    }
+    return it.get();
 }
 
-const char32_t kMarks[][2] = {
-    {0x0300, 0x036F}, {0x0483, 0x0489},   {0x0591, 0x05BD},   {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
-    {0x05C4, 0x05C5}, {0x05C7, 0x05C7},   {0x0610, 0x061A},   {0x064B, 0x065F}, {0x0670, 0x0670},
-    {0x06D6, 0x06DC}, {0x06DF, 0x06E4},   {0x06E7, 0x06E8},   {0x06EA, 0x06ED}, {0x0711, 0x0711},
-    {0x0730, 0x074A}, {0x07A6, 0x07B0},   {0x08D3, 0x08E1},   {0x08E3, 0x08FF}, {0x0E31, 0x0E31},
-    {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E},   {0x0EB1, 0x0EB1},   {0x0EB4, 0x0EBC}, {0x0EC8, 0x0ECD},
-    {0x0F18, 0x0F19}, {0x0F35, 0x0F35},   {0x0F37, 0x0F37},   {0x0F39, 0x0F39}, {0x0F71, 0x0F84},
-    {0x0F8D, 0x0FBC}, {0x102B, 0x103E},   {0x1056, 0x1059},   {0x105E, 0x1060}, {0x1062, 0x1064},
-    {0x1067, 0x106D}, {0x1071, 0x1074},   {0x1082, 0x108D},   {0x108F, 0x108F}, {0x109A, 0x109D},
-    {0x135D, 0x135F}, {0x17B4, 0x17D3},   {0x17DD, 0x17DD},   {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF},
-    {0x200C, 0x200D}, {0x20D0, 0x20FF},   {0x302A, 0x302F},   {0x3099, 0x309A}, {0xFE00, 0xFE0F},
-    {0xFE20, 0xFE2F}, {0x1F3FB, 0x1F3FF}, {0xE0100, 0xE01EF},
+// The text in UTF-16 for ICU, with the character index of every code unit (and one past the end).
+struct Utf16 {
+    icu::UnicodeString s;
+    std::vector<int32_t> charOf;
 };
 
-// The Brahmic blocks from Devanagari to Malayalam share one layout: signs at 0x00-0x03, the nukta at
-// 0x3C, dependent vowels and the virama at 0x3E-0x4D, length marks at 0x55-0x57, vowels at 0x62-0x63.
-bool isBrahmicMark(char32_t cp) {
-    if (cp < 0x0900 || cp > 0x0D7F) return false;
-    unsigned off = (cp - 0x0900) & 0x7F;
-    if (cp <= 0x097F && (off == 0x3A || off == 0x3B || (off >= 0x51 && off <= 0x57))) return true;
-    return off <= 0x03 || off == 0x3C || (off >= 0x3E && off <= 0x4D) || (off >= 0x55 && off <= 0x57) ||
-           off == 0x62 || off == 0x63;
+Utf16 toUtf16(std::u32string_view t) {
+    Utf16 u;
+    u.charOf.reserve(t.size() + 1);
+    for (size_t i = 0; i < t.size(); ++i) {
+        char32_t cp = t[i];
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+        u.s.append(static_cast<UChar32>(cp));
+        u.charOf.push_back(static_cast<int32_t>(i));
+        if (cp > 0xFFFF) u.charOf.push_back(static_cast<int32_t>(i));
+    }
+    u.charOf.push_back(static_cast<int32_t>(t.size()));
+    return u;
 }
 
-bool isSinhalaMark(char32_t cp) {
-    return (cp >= 0x0D81 && cp <= 0x0D83) || (cp >= 0x0DCA && cp <= 0x0DDF) || cp == 0x0DF2 || cp == 0x0DF3;
+std::vector<uint8_t> boundaries(std::u32string_view t, bool line) {
+    std::vector<uint8_t> out(t.size() + 1, 0);
+    out[t.size()] = 1;
+    if (t.empty()) return out;
+    icu::BreakIterator* it = iterator(line);
+    if (!it) {
+        // Without ICU's data every character stands alone: nothing is joined or lost.
+        std::fill(out.begin() + 1, out.end(), 1);
+        return out;
+    }
+    Utf16 u = toUtf16(t);
+    it->setText(u.s);
+    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) {
+        if (b > 0 && b <= u.s.length()) out[u.charOf[b]] = 1;
+    }
+    // The iterator keeps a pointer to the text; it must not outlive it.
+    it->setText(icu::UnicodeString());
+    return out;
 }
 
-bool isVirama(char32_t cp) {
-    if (cp >= 0x0900 && cp <= 0x0D7F) return ((cp - 0x0900) & 0x7F) == 0x4D;
-    return cp == 0x0DCA || cp == 0x1039 || cp == 0x103A || cp == 0x17D2;
+bool isViramaOf(char32_t cp) { return u_getCombiningClass(static_cast<UChar32>(cp)) == 9; }
+
+Script fromIcu(UScriptCode sc) {
+    switch (sc) {
+        case USCRIPT_COMMON:
+            return Script::Common;
+        case USCRIPT_INHERITED:
+            return Script::Inherited;
+        case USCRIPT_LATIN:
+            return Script::Latin;
+        case USCRIPT_GREEK:
+            return Script::Greek;
+        case USCRIPT_CYRILLIC:
+            return Script::Cyrillic;
+        case USCRIPT_ARMENIAN:
+            return Script::Armenian;
+        case USCRIPT_HEBREW:
+            return Script::Hebrew;
+        case USCRIPT_ARABIC:
+            return Script::Arabic;
+        case USCRIPT_SYRIAC:
+            return Script::Syriac;
+        case USCRIPT_THAANA:
+            return Script::Thaana;
+        case USCRIPT_DEVANAGARI:
+            return Script::Devanagari;
+        case USCRIPT_BENGALI:
+            return Script::Bengali;
+        case USCRIPT_GURMUKHI:
+            return Script::Gurmukhi;
+        case USCRIPT_GUJARATI:
+            return Script::Gujarati;
+        case USCRIPT_ORIYA:
+            return Script::Oriya;
+        case USCRIPT_TAMIL:
+            return Script::Tamil;
+        case USCRIPT_TELUGU:
+            return Script::Telugu;
+        case USCRIPT_KANNADA:
+            return Script::Kannada;
+        case USCRIPT_MALAYALAM:
+            return Script::Malayalam;
+        case USCRIPT_SINHALA:
+            return Script::Sinhala;
+        case USCRIPT_THAI:
+            return Script::Thai;
+        case USCRIPT_LAO:
+            return Script::Lao;
+        case USCRIPT_TIBETAN:
+            return Script::Tibetan;
+        case USCRIPT_MYANMAR:
+            return Script::Myanmar;
+        case USCRIPT_GEORGIAN:
+            return Script::Georgian;
+        case USCRIPT_HANGUL:
+            return Script::Hangul;
+        case USCRIPT_ETHIOPIC:
+            return Script::Ethiopic;
+        case USCRIPT_KHMER:
+            return Script::Khmer;
+        // One run for the shaper and one CJK face: Han with the kana and bopomofo.
+        case USCRIPT_HAN:
+        case USCRIPT_HIRAGANA:
+        case USCRIPT_KATAKANA:
+        case USCRIPT_KATAKANA_OR_HIRAGANA:
+        case USCRIPT_BOPOMOFO:
+            return Script::Han;
+        default:
+            return Script::Other;
+    }
 }
 
-// No line starts with these (closing punctuation, small kana, prolonged sound mark).
-const char32_t kNoBreakBefore[][2] = {
-    {0x0021, 0x0021}, {0x0029, 0x0029}, {0x002C, 0x002C}, {0x002E, 0x002E}, {0x003A, 0x003B},
-    {0x003F, 0x003F}, {0x005D, 0x005D}, {0x007D, 0x007D}, {0x00BB, 0x00BB}, {0x2019, 0x2019},
-    {0x201D, 0x201D}, {0x2026, 0x2026}, {0x3001, 0x3002}, {0x3005, 0x3005}, {0x3009, 0x3009},
-    {0x300B, 0x300B}, {0x300D, 0x300D}, {0x300F, 0x300F}, {0x3011, 0x3011}, {0x3015, 0x3015},
-    {0x3017, 0x3017}, {0x3019, 0x3019}, {0x301B, 0x301B}, {0x3041, 0x3041}, {0x3043, 0x3043},
-    {0x3045, 0x3045}, {0x3047, 0x3047}, {0x3049, 0x3049}, {0x3063, 0x3063}, {0x3083, 0x3083},
-    {0x3085, 0x3085}, {0x3087, 0x3087}, {0x308E, 0x308E}, {0x309B, 0x309E}, {0x30A1, 0x30A1},
-    {0x30A3, 0x30A3}, {0x30A5, 0x30A5}, {0x30A7, 0x30A7}, {0x30A9, 0x30A9}, {0x30C3, 0x30C3},
-    {0x30E3, 0x30E3}, {0x30E5, 0x30E5}, {0x30E7, 0x30E7}, {0x30EE, 0x30EE}, {0x30F5, 0x30F6},
-    {0x30FB, 0x30FE}, {0xFF01, 0xFF01}, {0xFF09, 0xFF09}, {0xFF0C, 0xFF0C}, {0xFF0E, 0xFF0E},
-    {0xFF1A, 0xFF1B}, {0xFF1F, 0xFF1F}, {0xFF3D, 0xFF3D}, {0xFF5D, 0xFF5D}, {0xFF61, 0xFF61},
-    {0xFF63, 0xFF64},
-};
+UScriptCode icuScript(char32_t cp) {
+    UErrorCode err = U_ZERO_ERROR;
+    UScriptCode sc = uscript_getScript(static_cast<UChar32>(cp), &err);
+    return U_FAILURE(err) ? USCRIPT_UNKNOWN : sc;
+}
 
-// No line ends with these (opening brackets and quotes).
-const char32_t kNoBreakAfter[][2] = {
-    {0x0028, 0x0028}, {0x005B, 0x005B}, {0x007B, 0x007B}, {0x00AB, 0x00AB}, {0x2018, 0x2018},
-    {0x201C, 0x201C}, {0x3008, 0x3008}, {0x300A, 0x300A}, {0x300C, 0x300C}, {0x300E, 0x300E},
-    {0x3010, 0x3010}, {0x3014, 0x3014}, {0x3016, 0x3016}, {0x3018, 0x3018}, {0x301A, 0x301A},
-    {0xFF08, 0xFF08}, {0xFF3B, 0xFF3B}, {0xFF5B, 0xFF5B}, {0xFF62, 0xFF62},
-};
+bool needsBidi(char32_t cp) {
+    switch (u_charDirection(static_cast<UChar32>(cp))) {
+        case U_RIGHT_TO_LEFT:
+        case U_RIGHT_TO_LEFT_ARABIC:
+        case U_ARABIC_NUMBER:
+        case U_LEFT_TO_RIGHT_EMBEDDING:
+        case U_LEFT_TO_RIGHT_OVERRIDE:
+        case U_RIGHT_TO_LEFT_EMBEDDING:
+        case U_RIGHT_TO_LEFT_OVERRIDE:
+        case U_POP_DIRECTIONAL_FORMAT:
+        case U_LEFT_TO_RIGHT_ISOLATE:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+        case U_FIRST_STRONG_ISOLATE:
+        case U_POP_DIRECTIONAL_ISOLATE:
+            return true;
+        default:
+            return false;
+    }
+}
 
-bool isLetterLike(char32_t cp) {
-    Script s = scriptOf(cp);
-    return s != Script::Common && s != Script::Inherited;
+std::string mapCase(std::string_view utf8, std::string_view locale, bool upper) {
+    // Decoding first replaces bytes that are not UTF-8, so ICU never sees them.
+    icu::UnicodeString s = icu::UnicodeString::fromUTF8(encodeUtf8(decodeUtf8(utf8)));
+    std::string id(locale);
+    std::replace(id.begin(), id.end(), '-', '_');
+    icu::Locale loc = id.empty() ? icu::Locale::getRoot() : icu::Locale(id.c_str());
+    if (upper)
+        s.toUpper(loc);
+    else
+        s.toLower(loc);
+    std::string out;
+    s.toUTF8String(out);
+    return out;
 }
 
 }  // namespace
 
 Script scriptOf(char32_t cp) {
-    if (cp < 0x41) return Script::Common;
-    auto it = std::upper_bound(std::begin(kScripts), std::end(kScripts), cp,
-                               [](char32_t v, const Range& r) { return v < r.lo; });
-    if (it != std::begin(kScripts)) {
-        --it;
-        if (cp <= it->hi) return it->script;
-    }
-    return cp < 0x0250 ? Script::Common : Script::Other;
+    if (cp > 0x10FFFF) return Script::Other;
+    return fromIcu(icuScript(cp));
 }
 
 const char* scriptTag(Script s) {
@@ -295,10 +343,15 @@ const char* scriptTag(Script s) {
 }
 
 bool isMark(char32_t cp) {
-    if (cp < 0x0300) return false;
-    return inRanges(kMarks, cp) || isBrahmicMark(cp) || isSinhalaMark(cp);
+    if (cp < 0x0300 || cp > 0x10FFFF) return false;
+    // Joiners and skin-tone modifiers are not marks by category, but they belong to the character
+    // before them all the same.
+    if (cp == 0x200C || cp == 0x200D || (cp >= 0x1F3FB && cp <= 0x1F3FF)) return true;
+    int8_t t = u_charType(static_cast<UChar32>(cp));
+    return t == U_NON_SPACING_MARK || t == U_COMBINING_SPACING_MARK || t == U_ENCLOSING_MARK;
 }
 
+// This engine's policy, not a property: what never reaches the renderer.
 bool isIgnorable(char32_t cp) {
     return (cp < 0x20 && cp != '\t') || (cp >= 0x7F && cp < 0xA0) || cp == 0xAD || cp == 0xFEFF ||
            cp == 0x200B || (cp >= 0x200E && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
@@ -313,61 +366,124 @@ bool isSpace(char32_t cp) {
 }
 
 bool isKana(char32_t cp) {
-    return (cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x31F0 && cp <= 0x31FF) || (cp >= 0xFF66 && cp <= 0xFF9F);
+    if (cp > 0x10FFFF) return false;
+    UScriptCode sc = icuScript(cp);
+    return sc == USCRIPT_HIRAGANA || sc == USCRIPT_KATAKANA || sc == USCRIPT_KATAKANA_OR_HIRAGANA;
 }
 
-bool isHangul(char32_t cp) {
-    return (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F) || (cp >= 0xAC00 && cp <= 0xD7AF);
-}
+bool isHangul(char32_t cp) { return cp <= 0x10FFFF && icuScript(cp) == USCRIPT_HANGUL; }
 
 bool isIdeographic(char32_t cp) {
+    if (cp > 0x10FFFF) return false;
     Script s = scriptOf(cp);
     if (s == Script::Han || s == Script::Hangul) return true;
-    return (cp >= 0x3000 && cp <= 0x303F) || (cp >= 0xFF00 && cp <= 0xFF65 && cp != 0xFF08 && cp != 0xFF09);
-}
-
-Bidi bidiClass(char32_t cp) {
-    if (cp >= '0' && cp <= '9') return Bidi::EN;
-    if (cp == ',' || cp == '.' || cp == ':' || cp == '/' || cp == 0xA0) return Bidi::CS;
-    if (isSpace(cp) || isLineBreak(cp)) return Bidi::WS;
-    if (cp >= 0x0660 && cp <= 0x0669) return Bidi::AN;
-    if (cp == 0x066B || cp == 0x066C) return Bidi::AN;
-    if (cp >= 0x06F0 && cp <= 0x06F9) return Bidi::EN;
-    if (cp == 0x00B2 || cp == 0x00B3 || cp == 0x00B9 || (cp >= 0xFF10 && cp <= 0xFF19)) return Bidi::EN;
-    if (isMark(cp)) return Bidi::NSM;
-    switch (scriptOf(cp)) {
-        case Script::Hebrew:
-            return Bidi::R;
-        case Script::Arabic:
-        case Script::Syriac:
-        case Script::Thaana:
-            return Bidi::AL;
-        case Script::Common:
-        case Script::Inherited:
-            return Bidi::ON;
+    switch (u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_LINE_BREAK)) {
+        case U_LB_IDEOGRAPHIC:
+        case U_LB_H2:
+        case U_LB_H3:
+        case U_LB_JL:
+        case U_LB_JV:
+        case U_LB_JT:
+            return true;
         default:
-            return Bidi::L;
+            return false;
     }
 }
 
+Bidi bidiClass(char32_t cp) {
+    if (cp > 0x10FFFF) return Bidi::ON;
+    switch (u_charDirection(static_cast<UChar32>(cp))) {
+        case U_LEFT_TO_RIGHT:
+            return Bidi::L;
+        case U_RIGHT_TO_LEFT:
+            return Bidi::R;
+        case U_RIGHT_TO_LEFT_ARABIC:
+            return Bidi::AL;
+        case U_EUROPEAN_NUMBER:
+            return Bidi::EN;
+        case U_ARABIC_NUMBER:
+            return Bidi::AN;
+        case U_COMMON_NUMBER_SEPARATOR:
+            return Bidi::CS;
+        case U_DIR_NON_SPACING_MARK:
+            return Bidi::NSM;
+        case U_WHITE_SPACE_NEUTRAL:
+        case U_SEGMENT_SEPARATOR:
+        case U_BLOCK_SEPARATOR:
+            return Bidi::WS;
+        default:
+            return Bidi::ON;
+    }
+}
+
+void bidiLevels(std::u32string_view para, std::vector<uint8_t>& levels, bool& rtl) {
+    levels.assign(para.size(), 0);
+    rtl = false;
+    if (std::none_of(para.begin(), para.end(), needsBidi)) return;
+    Utf16 u = toUtf16(para);
+    UErrorCode err = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_open();
+    if (!bidi) return;
+    ubidi_setPara(bidi, u.s.getBuffer(), u.s.length(), UBIDI_DEFAULT_LTR, nullptr, &err);
+    const UBiDiLevel* lv = U_SUCCESS(err) ? ubidi_getLevels(bidi, &err) : nullptr;
+    if (U_SUCCESS(err) && lv) {
+        rtl = (ubidi_getParaLevel(bidi) & 1) != 0;
+        for (int32_t k = 0; k < u.s.length(); ++k) levels[u.charOf[k]] = lv[k];
+    }
+    ubidi_close(bidi);
+}
+
+std::vector<uint8_t> lineBreaks(std::u32string_view para) { return boundaries(para, true); }
+
+std::vector<uint8_t> graphemeStarts(std::u32string_view text) {
+    std::vector<uint8_t> out = boundaries(text, false);
+    // Conjuncts (consonant, virama, consonant) are one cluster for a reader of Hindi; the rule that
+    // says so is newer than the ICU this builds on, so it is applied here.
+    for (size_t i = 1; i < text.size(); ++i) {
+        if (out[i] && isViramaOf(text[i - 1]) && u_isalpha(static_cast<UChar32>(text[i])) &&
+            scriptOf(text[i]) == scriptOf(text[i - 1]))
+            out[i] = 0;
+    }
+    return out;
+}
+
+std::vector<size_t> graphemeEnds(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    std::u32string t = decodeUtf8(utf8);
+    std::vector<uint8_t> starts = graphemeStarts(t);
+    // Byte offset of every character: decoding turns each bad byte into one character.
+    std::vector<size_t> offset(t.size() + 1, utf8.size());
+    size_t i = 0, c = 0;
+    while (i < utf8.size() && c < t.size()) {
+        offset[c] = i;
+        std::string one;
+        appendUtf8(one, t[c]);
+        bool good = t[c] != 0xFFFD || utf8.compare(i, one.size(), one) == 0;
+        i += good ? one.size() : 1;
+        ++c;
+    }
+    std::vector<size_t> ends;
+    for (size_t k = 1; k <= t.size(); ++k) {
+        if (starts[k]) ends.push_back(offset[k]);
+    }
+    if (ends.empty() || ends.back() != utf8.size()) ends.push_back(utf8.size());
+    return ends;
+}
+
 bool canBreakBetween(char32_t prevPrev, char32_t prev, char32_t cur) {
-    if (isMark(cur) || isIgnorable(cur) || cur == 0xA0 || prev == 0xA0 || cur == 0x2060) return false;
-    if (isSpace(cur)) return false;
-    if (isSpace(prev)) return true;
-    if (inRanges(kNoBreakBefore, cur) || inRanges(kNoBreakAfter, prev)) return false;
-    if (isVirama(prev)) return false;
-    if (isIdeographic(prev) || isIdeographic(cur)) return true;
-    // Thai, Lao, Khmer and Myanmar write words without spaces; any cluster edge will do.
-    Script ps = scriptOf(prev), cs = scriptOf(cur);
-    if (ps == cs && (cs == Script::Thai || cs == Script::Lao || cs == Script::Khmer || cs == Script::Myanmar))
-        return true;
-    if ((prev == '-' || prev == 0x2010 || prev == 0x2013) && isLetterLike(cur) && isLetterLike(prevPrev))
-        return true;
-    return false;
+    std::u32string t;
+    if (prevPrev) t.push_back(prevPrev);
+    t.push_back(prev);
+    t.push_back(cur);
+    return lineBreaks(t)[t.size() - 1] != 0;
 }
 
 bool canStartCluster(char32_t prev, char32_t cur) {
-    return !isMark(cur) && !isIgnorable(cur) && !isVirama(prev);
+    char32_t t[2] = {prev, cur};
+    return graphemeStarts(std::u32string_view(t, 2))[1] != 0;
 }
+
+std::string toUpper(std::string_view utf8, std::string_view locale) { return mapCase(utf8, locale, true); }
+std::string toLower(std::string_view utf8, std::string_view locale) { return mapCase(utf8, locale, false); }
 
 }  // namespace engine::unicode

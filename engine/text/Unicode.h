@@ -1,9 +1,13 @@
 #pragma once
-// The little of Unicode that text layout needs without a full ICU: UTF-8 coding, the script of a
-// character (to pick a font and tell the shaper), its bidirectional class, and where a line may break.
+// What text layout and text fitting need of Unicode: UTF-8 coding, the script of a character (to pick
+// a font and tell the shaper), its bidirectional class and a paragraph's embedding levels, where a
+// line may break, grapheme clusters, and case mapping by language. The character properties and
+// algorithms come from ICU; the UTF-8 coding and the few policies of this engine (which characters
+// count as spaces, which never reach the renderer) are written here.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine::unicode {
 
@@ -68,10 +72,34 @@ bool isIdeographic(char32_t cp);
 enum class Bidi : uint8_t { L, R, AL, EN, AN, CS, NSM, WS, ON };
 Bidi bidiClass(char32_t cp);
 
-// Whether a line may break between prev and cur (cur starts the new line). Spaces stay at the end of
-// the line they follow.
+// Embedding levels of one paragraph (no line breaks inside) by the Unicode bidirectional algorithm,
+// explicit marks and isolates included: levels[i] belongs to para[i]; odd levels run right to left.
+// rtl is the paragraph's direction, taken from its first strong character (left to right without one).
+void bidiLevels(std::u32string_view para, std::vector<uint8_t>& levels, bool& rtl);
+
+// Line break opportunities of a paragraph by the Unicode line breaking rules, with ICU's dictionaries
+// for the languages written without spaces (Thai, Lao, Khmer, Myanmar) and breaks between the
+// characters of Chinese and Japanese. The result has para.size() + 1 entries: entry i is 1 when a
+// line may start at character i (entry 0 is 0, the last is 1). Spaces stay at the end of the line
+// they follow.
+std::vector<uint8_t> lineBreaks(std::u32string_view para);
+// Grapheme cluster starts (extended clusters, with Indic conjuncts kept whole: a virama joins the
+// consonant after it). Same shape as lineBreaks: entry i is 1 when a cluster starts at character i.
+std::vector<uint8_t> graphemeStarts(std::u32string_view text);
+// Ends of the grapheme clusters of a UTF-8 text as byte offsets, in order; the last is text.size().
+std::vector<size_t> graphemeEnds(std::string_view utf8);
+
+// Whether a line may break between prev and cur (cur starts the new line), judged on these
+// characters alone; layout asks lineBreaks with the whole paragraph, which a dictionary needs.
 bool canBreakBetween(char32_t prevPrev, char32_t prev, char32_t cur);
-// Whether a character may start a line when a word is cut because it is wider than the line.
+// Whether cur starts a grapheme cluster after prev (a word cut because it is wider than the line is
+// cut only there).
 bool canStartCluster(char32_t prev, char32_t cur);
+
+// Case mapping with the rules of a language ("tr" maps i to dotted capital I, "de" maps the sharp s
+// to "SS"); locale is a language code with an optional region ("pt_BR", "es-AR"), "" for the root
+// rules. Bytes that are not UTF-8 come out as U+FFFD.
+std::string toUpper(std::string_view utf8, std::string_view locale = "");
+std::string toLower(std::string_view utf8, std::string_view locale = "");
 
 }  // namespace engine::unicode

@@ -1,20 +1,18 @@
 #include "game/settings/Settings.h"
 
+#include "engine/core/Run.h"
+
 namespace nimbleton {
 
 namespace {
-std::string& consentOverride() {
-    static std::string s;
-    return s;
-}
-std::string& promoOverride() {
-    static std::string s;
-    return s;
-}
-std::string& siteOverride() {
-    static std::string s;
-    return s;
-}
+// Addresses a test or a tool points elsewhere for one run.
+struct Overrides {
+    std::string consent, promo, site;
+};
+Overrides& overrides() { return engine::run().state<Overrides>(); }
+std::string& consentOverride() { return overrides().consent; }
+std::string& promoOverride() { return overrides().promo; }
+std::string& siteOverride() { return overrides().site; }
 }  // namespace
 
 std::string Settings::consentServer() {

@@ -127,8 +127,8 @@ TEST_F(Level1Test, WonByTheThreeTasksAndTheSideGame) {
     touchTask(*game);
     carryTask(*game);
     wipeTask(*game);
-    EXPECT_EQ(game->count1, Game1::SPOTS);
-    EXPECT_EQ(game->count2, Game1::ITEMS);
+    EXPECT_EQ(game->count1, 8);
+    EXPECT_EQ(game->count2, 5);
     EXPECT_EQ(game->wtMoveCount, Game1::WIPE_MOVES);
     EXPECT_EQ(game->totalCount, 3);
     for (const char* bt : {"btTW1", "btTW2", "btTW3"})

@@ -7,11 +7,11 @@
 #include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
 #include "game/boot/BootUp.h"
-#include "game/leave/LeaveUi.h"
 #include "game/code/DoorSkin.h"
 #include "game/code/LdSkin.h"
 #include "game/code/MRoleSkin.h"
 #include "game/code/SoundPlayControl.h"
+#include "game/leave/LeaveUi.h"
 #include "game/promotion/VelMora.h"
 #include "tests/e2e/ShellTestSupport.h"
 
@@ -54,6 +54,28 @@ TEST_F(ShellFlowTest, AFreshStartReachesTheCoverAboutFiveSecondsAfterConsent) {
     ASSERT_TRUE(h->sound().isPlaying("BGM"));
     EXPECT_EQ(h->sound().lastPlay("BGM")->loops, 1000);
     EXPECT_EQ(main::levelId, 1);
+}
+
+TEST_F(ShellFlowTest, TheStartUpScriptRunAgainMakesNothingTwice) {
+    startGame();
+    h->player().frames(2);
+    ASSERT_TRUE(main::instanse);
+    auto* ad = shell().adMob.get();
+    auto* leave = shell().leaveui.get();
+    ASSERT_TRUE(ad);
+    ASSERT_TRUE(leave);
+    shell().gotoAndStop(1);  // frame 1 shown again: the start-up script runs again
+    h->player().frames(1);
+    EXPECT_EQ(shell().adMob.get(), ad);
+    EXPECT_EQ(shell().leaveui.get(), leave);
+    // Each promotion event reaches the shell once.
+    engine::LogCapture logs;
+    nimbleton::VelMora::DISPACHER().dispatchEvent("moreAppsClicked");
+    const std::string line = " +[EVENT]:moreAppsClicked";
+    std::size_t first = logs.text().find(line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(logs.text().find(line, first + 1), std::string::npos);
+    EXPECT_TRUE(shell().VelMoraOutClick);
 }
 
 TEST_F(ShellFlowTest, TheCoverWaitsForTheTimerTheBackgroundAndTheResumePanel) {
@@ -110,15 +132,24 @@ TEST_F(ShellFlowTest, CoverPetChoiceDoorsLoadingAndLevelOne) {
     EXPECT_EQ(main::petId, 3);
     ASSERT_TRUE(waitFor("DoorSkin", 2));
 
-    // The hand points at door 1; a wrong door only sounds the error.
+    // The hand points at door 1; a wrong door sounds the error and shakes, and does not open.
     auto doors = std::dynamic_pointer_cast<engine::DisplayObjectContainer>(screen("DoorSkin"));
     EXPECT_DOUBLE_EQ(doors->getChildByName("handMc")->x, -519.8);
     auto d1 = std::dynamic_pointer_cast<MovieClip>(doors->findPath("ms.d1"));
     auto d3 = std::dynamic_pointer_cast<MovieClip>(doors->findPath("ms.d3"));
+    double home = d3->x;
     tapAfterMask("gameLayer.DoorSkin.ms.d3");
     EXPECT_TRUE(h->sound().isPlaying("ErrorSound"));
     EXPECT_EQ(d3->currentFrame(), 1);
-    frames(30);
+    // ... and a short shake: the door moves, then stands where it stood.
+    double farthest = 0;
+    for (int i = 0; i < 6; ++i) {
+        frames(1);
+        farthest = std::max(farthest, std::abs(d3->x - home));
+    }
+    EXPECT_GT(farthest, 3);
+    frames(24);
+    EXPECT_DOUBLE_EQ(d3->x, home);
     EXPECT_TRUE(screen("DoorSkin"));
     double opened = now();
     ASSERT_TRUE(h->player().tap("gameLayer.DoorSkin.ms.d1"));

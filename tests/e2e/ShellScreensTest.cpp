@@ -3,6 +3,8 @@
 // level, the music notes), written for people to look at.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/core/Run.h"
 #include "engine/library/Library.h"
 #include "game/code/LdSkin.h"
@@ -21,6 +23,19 @@ protected:
     void shoot(const std::string& name) {
         frames(40);  // the mask is gone and short animations have settled
         EXPECT_FALSE(h->player().screenshot(name).empty()) << name;
+        expectDrawn(name);
+    }
+    // What the picture shows: no black mask left over it, and a panel or screen in the middle that
+    // differs from the scene at the edge, drawn in more than a handful of colours.
+    void expectDrawn(const std::string& name) {
+        auto& b = h->backend();
+        uint32_t middle = b.pixel(640, 384) & 0xFFFFFF, corner = b.pixel(12, 12) & 0xFFFFFF;
+        EXPECT_NE(middle, 0u) << name << ": black in the middle";
+        EXPECT_NE(middle, corner) << name << ": the middle looks like the edge";
+        std::set<uint32_t> colours;
+        for (int y = 0; y < 768; y += 24)
+            for (int x = 0; x < 1280; x += 24) colours.insert(b.pixel(x, y) & 0xFFFFFF);
+        EXPECT_GT(colours.size(), 12u) << name;
     }
 };
 

@@ -30,6 +30,14 @@ void Player::millis(double ms) {
     while (engine::run().clock().nowMs() < end - 1e-6 && app_.running()) app_.step();
 }
 
+int Player::startLevel(const std::string& script) {
+    const std::string mark = "# start: level ";
+    auto at = script.find(mark);
+    if (at == std::string::npos) return 1;
+    char digit = at + mark.size() < script.size() ? script[at + mark.size()] : '1';
+    return digit >= '2' && digit <= '4' ? digit - '0' : 1;
+}
+
 void Player::press(double x, double y) {
     px_ = x, py_ = y;
     app_.pointerDown(x, y);
@@ -173,11 +181,18 @@ bool Player::run(const std::string& script) {
     int n = 0;
     for (std::string line; std::getline(in, line);) {
         ++n;
+        if (!app_.running()) {
+            // Blank lines and comments may follow the end; a command may not.
+            auto first = line.find_first_not_of(" \t\r");
+            if (first == std::string::npos || line[first] == '#') continue;
+            fail("line " + std::to_string(n) + " comes after the app has exited: " + line);
+            ok = false;
+            break;
+        }
         if (!runLine(line)) {
             ok = false;
             engine::log("[play] line " + std::to_string(n) + " failed");
         }
-        if (!app_.running()) break;
     }
     return ok;
 }

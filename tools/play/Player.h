@@ -48,6 +48,8 @@ public:
     std::string screenshot(const std::string& name);
 
     std::shared_ptr<engine::DisplayObject> find(const std::string& path) const;
+    // The level a script starts at: N for a line "# start: level N" (2 to 4), else 1.
+    static int startLevel(const std::string& script);
     std::vector<std::string> screenshots() const { return shots_; }
 
 private:

@@ -1,45 +1,64 @@
-// play SCRIPT [--out DIR] [--fresh] [--level N]: runs the game headless from a script and writes its
-// screenshots. --fresh starts as on a new device (app folders in a new temporary folder); --level
-// opens the door of level N (2 to 4) instead of level 1, for scripts that look at a later level.
+// play SCRIPT [--out DIR] [--fresh] [--scene CLASS]: runs the game headless from a script and writes
+// its screenshots. --fresh starts as on a new device (app folders in a new temporary folder);
+// --scene starts another root clip (DemoScene: the engine's demo).
+// play --lang-gallery [--out DIR]: one picture per language of the promotion labels (out/lang).
+// A script whose lines hold "# start: level N" opens the door of level N (2 to 4), as if the levels
+// before it were won.
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/App.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/store/AppFolders.h"
-#include "game/boot/BootUp.h"
 #include "game/Bootstrap.h"
+#include "game/boot/BootUp.h"
 #include "game/code/main.h"
+#include "tools/play/LangGallery.h"
 #include "tools/play/Player.h"
 
 int main(int argc, char** argv) {
     std::string script, out = "out/screens";
-    bool fresh = false;
-    int level = 1;
+    bool fresh = false, gallery = false;
+    std::string scene;  // the root clip class; the game's shell when empty
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--out" && i + 1 < argc)
             out = argv[++i];
         else if (a == "--fresh")
             fresh = true;
-        else if (a == "--level" && i + 1 < argc)
-            level = std::clamp(std::atoi(argv[++i]), 1, 4);
+        else if (a == "--scene" && i + 1 < argc)
+            scene = argv[++i];
+        else if (a == "--lang-gallery")
+            gallery = true;
         else
             script = a;
     }
-    std::filesystem::path freshRoot;
-    if (fresh) {
-        freshRoot = std::filesystem::temp_directory_path() / ("nimbleton-play-" + std::to_string(::getpid()));
-        engine::AppFolders::overrideRoot(freshRoot);
+    if (gallery) {
+        // In a temporary data folder: the gallery leaves the person's records alone.
+        const auto root =
+            std::filesystem::temp_directory_path() / ("nimbleton-gallery-" + std::to_string(::getpid()));
+        engine::AppFolders::overrideRoot(root);
+        engine::Platform platform(true);
+        std::vector<std::string> written;
+        {
+            engine::Run run;
+            written = play::writeLanguageGallery(out == "out/screens" ? "out/lang" : out);
+        }
+        for (auto& s : written) std::cout << s << "\n";
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+        return written.size() == 27 ? 0 : 1;
     }
     if (script.empty()) {
-        std::cerr << "usage: play SCRIPT [--out DIR]\n";
+        std::cerr
+            << "usage: play SCRIPT [--out DIR] [--fresh] [--scene CLASS] | play --lang-gallery [--out DIR]\n";
         return 2;
     }
     std::ifstream f(script);
@@ -50,10 +69,21 @@ int main(int argc, char** argv) {
     std::stringstream ss;
     ss << f.rdbuf();
     engine::Platform platform(true);
+    // The run of this process: its store is closed (no write-ahead files left) before it ends.
+    engine::Run run;
+    engine::App::stopOnSignals();
+    std::filesystem::path freshRoot;
+    if (fresh) {
+        freshRoot = std::filesystem::temp_directory_path() / ("nimbleton-play-" + std::to_string(::getpid()));
+        engine::AppFolders::overrideRoot(freshRoot);
+    } else {
+        std::cerr << "[play] data folder: " << engine::AppFolders::storage().string()
+                  << " (--fresh starts as on a new device)\n";
+    }
     auto backend = std::make_unique<engine::HeadlessBackend>();
     auto* hb = backend.get();
-    auto app = nimbleton::makeGameApp(std::move(backend));
-    nimbleton::main::levelId = level;
+    auto app = nimbleton::makeGameApp(std::move(backend), false, scene);
+    if (int level = play::Player::startLevel(ss.str()); level > 1) nimbleton::main::levelId = level;
     play::Player player(*app, *hb, out);
     bool ok = player.run(ss.str());
     for (auto& s : player.screenshots()) std::cout << s << "\n";

@@ -1,13 +1,18 @@
 // One run per app: two runs never share a value, and objects removed from inside their own
 // callbacks, or whose handles are dropped, are never called again (ASan catches any use after free).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <thread>
 
+#include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/core/App.h"
 #include "engine/core/DesignArea.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Run.h"
 #include "engine/display/Sprite.h"
 #include "engine/events/Event.h"
@@ -187,6 +192,22 @@ TEST_F(DisposalTest, ADroppedHandleMeansTheCallbackNeverComes) {
     moved.reset();
     source->dispatchEvent("ping");
     EXPECT_EQ(heard, 1);
+}
+
+TEST(StopSignalTest, SigtermEndsTheAppAtTheNextFrameAsAUsersExitWould) {
+    engine::Platform platform(true);
+    engine::App app(std::make_unique<engine::HeadlessBackend>(), 30);
+    engine::App::stopOnSignals();
+    int exiting = 0;
+    auto sub = app.listen(Event::EXITING, [&](Event&) { ++exiting; });
+    app.step();
+    EXPECT_TRUE(app.running());
+    ::raise(SIGTERM);  // handled: the process goes on
+    app.step();
+    EXPECT_FALSE(app.running());
+    EXPECT_EQ(exiting, 1);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
 }
 
 TEST(DesignAreaTest, WindowPositionsStretchToTheDesignAreaWhateverTheWindowsProportions) {

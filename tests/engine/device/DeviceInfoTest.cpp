@@ -120,6 +120,16 @@ TEST(DeviceInfoTest, DesktopLanguageFollowsTheEnvironment) {
         ScopedEnv all("LC_ALL", "C");
         EXPECT_FALSE(info.language().empty());
     }
+    // The app's own setting comes first; a value that is no language is passed over.
+    {
+        ScopedEnv all("LC_ALL", "pt_BR.UTF-8");
+        ScopedEnv chosen("NIMBLETON_LANGUAGE", "fr");
+        EXPECT_EQ(info.language(), "fr");
+        ScopedEnv region("NIMBLETON_LANGUAGE", "de_AT");
+        EXPECT_EQ(info.language(), "de-AT");
+        ScopedEnv bad("NIMBLETON_LANGUAGE", "12");
+        EXPECT_EQ(info.language(), "pt-BR");
+    }
 }
 
 TEST(DeviceInfoTest, InstalledFactsAreWhatEveryoneReads) {

@@ -145,7 +145,7 @@ TEST_F(Game1Test, StartsIdleWithThePetAndTwoMinutes) {
     EXPECT_EQ(named("mc1").size(), 8u);
     EXPECT_EQ(named("mc2").size(), 5u);
     EXPECT_EQ(game->gameState, "normal");
-    EXPECT_DOUBLE_EQ(clip("penMc")->x, Game1::BIN_OUT);
+    EXPECT_DOUBLE_EQ(clip("penMc")->x, 1656.8);
     screenshot("level1_game1_start");
 }
 
@@ -233,13 +233,13 @@ TEST_F(Game1Test, CarryTaskItemDroppedShortGoesBackAndTheBinCountsItemsIn) {
     ASSERT_TRUE(mov);
     EXPECT_TRUE(mov->isPlaying());
     frames(12);
-    EXPECT_NEAR(clip("penMc")->x, Game1::BIN_IN, 0.01);
+    EXPECT_NEAR(clip("penMc")->x, 1210, 0.01);
     screenshot("level1_game1_task2");
     release(wall());  // short of the bin
     EXPECT_TRUE(items[0]->visible);
     EXPECT_FALSE(game->game2Sign);
     EXPECT_EQ(game->count2, 0);
-    EXPECT_DOUBLE_EQ(clip("penMc")->x, Game1::BIN_OUT);
+    EXPECT_DOUBLE_EQ(clip("penMc")->x, 1656.8);
     EXPECT_EQ(mov->currentFrame(), 1);
 
     startTask(2);
@@ -289,8 +289,8 @@ TEST_F(Game1Test, WipeTaskErasesTheDirtAndCountsOnlyFreshPlaces) {
     release();
     startTask(3);  // the count stays over presses; the dirt is not drawn again
     EXPECT_EQ(game->wtMoveCount, 12);
-    wipe(Game1::WIPE_MOVES);
-    EXPECT_EQ(game->wtMoveCount, Game1::WIPE_MOVES);
+    wipe(25);
+    EXPECT_EQ(game->wtMoveCount, 25);
     EXPECT_EQ(game->getChildByName("wtBox"), nullptr);
     EXPECT_EQ(game->getChildByName("wtSpBg"), nullptr);
     EXPECT_EQ(clip("btTW3")->currentFrame(), 2);
@@ -326,7 +326,13 @@ TEST_F(Game1Test, ThreeTasksDoNotWinTheSideGameAsFourthPartWinsOneSecondLater) {
     EXPECT_EQ(game->sgame->parent(), game.get());
     EXPECT_EQ(game->getChildIndex(game->sgame.get()), game->numChildren() - 1);
     release();
-    for (int i = 0; i < SGame1::NEEDED; ++i) game->sgame->addCount();
+    // The countdown runs on while the side game is open, on the screen as in the count.
+    int before = game->totalTimes;
+    std::string shownBefore = shownTime();
+    frames(90);  // 3 s
+    EXPECT_EQ(game->totalTimes, before - 3);
+    EXPECT_NE(shownTime(), shownBefore);
+    for (int i = 0; i < 5; ++i) game->sgame->addCount();
     EXPECT_EQ(clip("btSG")->currentFrame(), 2);
     EXPECT_FALSE(clip("btSG")->mouseEnabled);
     EXPECT_EQ(game->totalCount, 4);

@@ -353,8 +353,12 @@ TEST_F(Game2Test, TheSideGameFreezesTheDisplayButNotTheTimeAndReopensFresh) {
     EXPECT_EQ(shownTime(), frozen);
     int left = game->totalTimes;
     screenshot("level2_side_game");
+    EXPECT_TRUE(game->getChildByName("roomTop")->visible);  // the room under the side game is not drawn
+    EXPECT_DOUBLE_EQ(clip("pets")->alpha, 0);
     first->count = 4;  // part way, then closed
     first->dispose();
+    EXPECT_FALSE(game->getChildByName("roomTop")->visible);  // and is drawn again once it has gone
+    EXPECT_DOUBLE_EQ(clip("pets")->alpha, 1);
     EXPECT_EQ(game->totalTimes, left);
     EXPECT_EQ(shownTime(), "01:" + std::to_string(left - 60));  // the true time at once
     EXPECT_EQ(clip("toolBt5")->currentFrame(), 2);

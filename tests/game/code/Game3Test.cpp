@@ -212,7 +212,10 @@ TEST_F(Game3Test, ToolThreeOutsideItsZoneChangesNothingInsideItWorksThenOpensThe
     // Closed early: the part stays open and the next one starts from 0.
     game->sgame->addCount();
     auto first = game->sgame;
+    EXPECT_DOUBLE_EQ(clip("pets")->alpha, 0);  // the room under the side game is not drawn
     first->dispose();
+    EXPECT_DOUBLE_EQ(clip("pets")->alpha, 1);  // and is drawn again once it has gone
+    EXPECT_FALSE(game->getChildByName("roomTop")->visible);
     EXPECT_EQ(game->totalCount, 0);
     EXPECT_EQ(clip("toolBt3")->currentFrame(), 1);
     EXPECT_TRUE(game->reacts("toolBt3"));

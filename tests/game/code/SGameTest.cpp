@@ -179,7 +179,8 @@ TEST_F(SGame1Test, TheNetCatchesByOverlapEachTuftOnceAndATapOnlySwingsIt) {
     t->step();
     EXPECT_EQ(side->count, 1);
     frames(20);
-    EXPECT_NEAR(side->child<MovieClip>("bar")->getChildByName("bar")->x, SGame1::barX(1, 5), 0.01);
+    EXPECT_NEAR(side->child<MovieClip>("bar")->getChildByName("bar")->x, 350.05,
+                0.01);  // 402.75 - (402 - 138.5) / 5 * 1
 }
 
 TEST_F(SGame1Test, FifthCatchCompletesOnceAndASixthOnlyMovesTheBar) {
@@ -198,7 +199,8 @@ TEST_F(SGame1Test, FifthCatchCompletesOnceAndASixthOnlyMovesTheBar) {
     EXPECT_EQ(side->count, 6);
     EXPECT_EQ(game->totalCount, 1);
     frames(16);
-    EXPECT_NEAR(side->child<MovieClip>("bar")->getChildByName("bar")->x, SGame1::barX(6, 5), 0.01);
+    EXPECT_NEAR(side->child<MovieClip>("bar")->getChildByName("bar")->x, 86.55,
+                0.01);  // a sixth catch slides on: 402.75 - 52.7 * 6
     EXPECT_FALSE(side->child<MovieClip>("tools")->visible);
     auto good = side->child<MovieClip>("goodMc");
     EXPECT_TRUE(good->visible);

@@ -25,6 +25,9 @@ struct Case {
     int bgmPlays;                           // how often "BGM" was started in all
 };
 
+// Shown in test names and failures by what the case is about, not as the bytes of the object.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class SoundPlayControlTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
