@@ -31,7 +31,7 @@ public:
     static constexpr double WORK_MS = 1500;
     // The place in the design area where tool 3 works once it reaches its drop zone.
     static constexpr double TOOL3_WORK_X = 640;
-    static constexpr double TOOL3_WORK_Y = 520;
+    static constexpr double TOOL3_WORK_Y = 491;
 
     int tool1Count = 0;
     int tool2Count = 0;
