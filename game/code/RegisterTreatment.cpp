@@ -9,6 +9,7 @@
 #include "game/code/Game1.h"
 #include "game/code/Game2.h"
 #include "game/code/Game3.h"
+#include "game/code/Game4.h"
 #include "game/code/SGame1.h"
 #include "game/code/SGame2.h"
 #include "game/code/SGame3.h"
@@ -31,6 +32,7 @@ void registerTreatmentClasses() {
     lib.registerClass<BlinkEffectClip>("Game2WarnCold");
     ScreenRegistry::add<Game2>("Game2");
     ScreenRegistry::add<Game3>("Game3");
+    ScreenRegistry::add<Game4>("Game4");
 }
 
 }  // namespace nimbleton

@@ -1,6 +1,6 @@
 // Every script of the scripted player runs green on the whole app: the first-start tour on a new
 // device with the reference server, the engine's demo on its own scene, and the others with a consent
-// decision stored by an earlier run (scripts of a later level open its door).
+// decision stored by an earlier run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +12,8 @@
 #include "GameHarness.h"
 #include "engine/core/Run.h"
 #include "engine/library/Library.h"
-#include "game/code/main.h"
+#include "game/ads/SimulatedAdsSdk.h"
+#include "game/rating/SimulatedRatingSdk.h"
 
 namespace e2e {
 namespace {
@@ -40,11 +41,15 @@ TEST_P(PlayScriptsTest, RunsGreen) {
     std::string text = readAll(GetParam());
     bool firstRun = text.find("# start: first-run") != std::string::npos;
     bool demo = text.find("# start: demo") != std::string::npos;
+    // Scripts of the ad flow run on the simulated ads and rating SDKs, whatever the build's default.
+    if (text.find("# start: simulated-ads") != std::string::npos) {
+        nimbleton::AdsSdk::install(std::make_shared<nimbleton::SimulatedAdsSdk>());
+        nimbleton::RatingSdk::install(std::make_shared<nimbleton::SimulatedRatingSdk>());
+    }
     HarnessOptions o;
     o.consentStored = !firstRun;
     o.screenshotDir = std::string(NIMBLETON_GEN_DIR) + "/../play-scripts/" + GetParam().stem().string();
     GameHarness h(o);
-    if (int level = play::Player::startLevel(text); level > 1) nimbleton::main::levelId = level;
     if (demo) {
         h.app().stage().removeChildren();
         h.app().stage().addChild(engine::run().library().create("DemoScene"));

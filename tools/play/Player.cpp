@@ -30,14 +30,6 @@ void Player::millis(double ms) {
     while (engine::run().clock().nowMs() < end - 1e-6 && app_.running()) app_.step();
 }
 
-int Player::startLevel(const std::string& script) {
-    const std::string mark = "# start: level ";
-    auto at = script.find(mark);
-    if (at == std::string::npos) return 1;
-    char digit = at + mark.size() < script.size() ? script[at + mark.size()] : '1';
-    return digit >= '2' && digit <= '4' ? digit - '0' : 1;
-}
-
 void Player::press(double x, double y) {
     px_ = x, py_ = y;
     app_.pointerDown(x, y);
@@ -121,6 +113,8 @@ std::string Player::screenshot(const std::string& name) {
     return path;
 }
 
+void Player::addCommand(const std::string& name, Command fn) { commands_[name] = std::move(fn); }
+
 bool Player::runLine(const std::string& raw) {
     std::string line = raw.substr(0, raw.find('#'));
     std::istringstream in(line);
@@ -169,6 +163,8 @@ bool Player::runLine(const std::string& raw) {
         return !screenshot(args[0]).empty();
     } else if (cmd == "expect" && args.size() == 1) {
         if (!find(args[0])) return fail("expected an object at " + args[0]);
+    } else if (auto it = commands_.find(cmd); it != commands_.end()) {
+        if (!it->second(args)) return fail("cannot do the line: " + raw);
     } else {
         return fail("cannot read the line: " + raw);
     }

@@ -2,8 +2,6 @@
 // its screenshots. --fresh starts as on a new device (app folders in a new temporary folder);
 // --scene starts another root clip (DemoScene: the engine's demo).
 // play --lang-gallery [--out DIR]: one picture per language of the promotion labels (out/lang).
-// A script whose lines hold "# start: level N" opens the door of level N (2 to 4), as if the levels
-// before it were won.
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,11 +14,13 @@
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Run.h"
+#include "engine/device/TestPrinter.h"
+#include "engine/device/TestSaveDialog.h"
 #include "engine/store/AppFolders.h"
 #include "game/Bootstrap.h"
 #include "game/boot/BootUp.h"
-#include "game/code/main.h"
 #include "tools/play/LangGallery.h"
+#include "tools/play/GameCommands.h"
 #include "tools/play/Player.h"
 
 int main(int argc, char** argv) {
@@ -83,8 +83,13 @@ int main(int argc, char** argv) {
     auto backend = std::make_unique<engine::HeadlessBackend>();
     auto* hb = backend.get();
     auto app = nimbleton::makeGameApp(std::move(backend), false, scene);
-    if (int level = play::Player::startLevel(ss.str()); level > 1) nimbleton::main::levelId = level;
     play::Player player(*app, *hb, out);
+    play::addGameCommands(player);
+    // A headless run saves the picture beside its screenshots and prints nowhere.
+    auto dialog = std::make_shared<engine::TestSaveDialog>();
+    dialog->reply(engine::TestSaveDialog::Reply::Choose, std::filesystem::absolute(out) / "Nimbleton.jpg");
+    engine::SaveDialog::install(dialog);
+    engine::Printer::install(std::make_shared<engine::TestPrinter>());
     bool ok = player.run(ss.str());
     for (auto& s : player.screenshots()) std::cout << s << "\n";
     app.reset();

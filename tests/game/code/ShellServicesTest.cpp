@@ -19,6 +19,8 @@
 #include "engine/core/Log.h"
 #include "engine/display/MovieClip.h"
 #include "game/ads/AdMobController.h"
+#include "game/ads/UnsupportedAdsSdk.h"
+#include "game/rating/RatingSdk.h"
 #include "game/boot/BootUp.h"
 #include "game/leave/LeaveUi.h"
 #include "game/rating/RateBoxExample.h"
@@ -34,8 +36,13 @@ protected:
         BootUp::resetForNewRun();
         VelMora::resetForNewRun();
         AdMobController::resetForNewRun();
+        // The desktop's SDKs, whatever the build's default.
+        AdsSdk::install(std::make_shared<UnsupportedAdsSdk>());
+        RatingSdk::install(std::make_shared<UnsupportedRatingSdk>());
     }
     void TearDown() override {
+        AdsSdk::install(nullptr);
+        RatingSdk::install(nullptr);
         BootUp::resetForNewRun();
         ShellTestApp::TearDown();
     }
@@ -100,7 +107,6 @@ TEST_F(ShellServicesTest, BootGateWithAStoredDecisionSettlesAtTheStartWithTheBar
 }
 
 TEST_F(ShellServicesTest, WithoutAnAdsSdkTheControllerIsInertAndEveryCallIsSafe) {
-    AdMobController::installSdk(nullptr);
     engine::LogCapture logs;
     auto ad = std::make_shared<AdMobController>(app->stagePtr(), "", "ca-app-pub-1/2", "", "", 1280, 768,
                                                 false, false);
@@ -139,13 +145,13 @@ TEST_F(ShellServicesTest, PromotionFacadeStoresTheKeyAndStartsOnceOnlyAfterInit)
     EXPECT_FALSE(VelMora::inited);
     VelMora::init("0123456789abcdef0123456789abcdef");
     EXPECT_FALSE(VelMora::inited);  // init alone starts nothing
-    EXPECT_EQ(VelMora::_initData.key, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(VelMora::_initData.get().key, "0123456789abcdef0123456789abcdef");
     VelMora::initByEvent();
     EXPECT_TRUE(VelMora::inited);
-    EXPECT_EQ(VelMora::paramsKey, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(VelMora::params.get().value("key", ""), "0123456789abcdef0123456789abcdef");
     VelMora::init("ffffffffffffffffffffffffffffffff");
     VelMora::initByEvent();
-    EXPECT_EQ(VelMora::paramsKey, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(VelMora::params.get().value("key", ""), "0123456789abcdef0123456789abcdef");
 }
 
 TEST_F(ShellServicesTest, RatingPromptWithoutASdkNeverShows) {
