@@ -96,16 +96,18 @@ protected:
 };
 
 TEST_F(Level4Test, DressedShownSavedPrintedAndReplayedToTheCover) {
-    auto ads = std::make_shared<SimulatedAds>();
-    nimbleton::AdMobController::installSdk(ads);
+    auto ads = std::make_shared<SimulatedAds>();  // installs itself
     start();
     ASSERT_TRUE(waitFor("KcSkin"));
     ASSERT_TRUE(h->player().runLine("level 4"));
     // The cover's interstitial is answered as soon as it is asked for.
     frames(31);
     ASSERT_TRUE(h->player().tap("gameLayer.KcSkin.playBt"));
-    ASSERT_TRUE(h->runUntil([&] { return !ads->pending.empty() || screen("MRoleSkin"); }, 200));
-    if (!ads->pending.empty()) ads->answer(true);
+    ASSERT_TRUE(h->runUntil([&] { return ads->shown() > 0 || screen("MRoleSkin"); }, 200));
+    if (!screen("MRoleSkin")) {
+        frames(10);  // the test ad is on view
+        ads->answer(true);
+    }
     ASSERT_TRUE(waitFor("MRoleSkin", 200));
     tapAfterMask("gameLayer.MRoleSkin.pet3");
     ASSERT_TRUE(h->player().tap("gameLayer.MRoleSkin.playBt"));
