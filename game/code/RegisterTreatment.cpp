@@ -5,7 +5,10 @@
 #include "game/code/CaoSkin.h"
 #include "game/code/CaoSkin2.h"
 #include "game/code/CaoSkin3.h"
+#include "game/code/ClipKinds.h"
 #include "game/code/Game1.h"
+#include "game/code/Game2.h"
+#include "game/code/Game3.h"
 #include "game/code/Game4.h"
 #include "game/code/SGame1.h"
 #include "game/code/SGame2.h"
@@ -24,6 +27,11 @@ void registerTreatmentClasses() {
     lib.registerClass<SGame2>("SGame2");
     lib.registerClass<SGame3>("SGame3");
     ScreenRegistry::add<Game1>("Game1");
+    // The warning signs of level 2 blink once and hide themselves.
+    lib.registerClass<BlinkEffectClip>("Game2WarnHot");
+    lib.registerClass<BlinkEffectClip>("Game2WarnCold");
+    ScreenRegistry::add<Game2>("Game2");
+    ScreenRegistry::add<Game3>("Game3");
     ScreenRegistry::add<Game4>("Game4");
 }
 

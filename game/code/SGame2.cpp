@@ -1,7 +1,7 @@
 #include "game/code/SGame2.h"
 
 #include "engine/display/Stage.h"
-#include "game/code/SideGameHost.h"
+#include "game/code/Game2.h"
 #include "game/code/SoundPlayControl.h"
 
 namespace nimbleton {
@@ -12,13 +12,6 @@ using engine::MouseEvent;
 using engine::MovieClip;
 
 namespace {
-const char* const kDown = "SGame2.down";
-const char* const kOver = "SGame2.over";
-const char* const kOut = "SGame2.out";
-const char* const kFrame = "SGame2.frame";
-const char* const kDrop = "SGame2.drop";
-const char* const kClose = "SGame2.close";
-
 bool isItem(const std::string& name) { return name.size() >= 3 && name.rfind("wp", 0) == 0; }
 bool draggable(const std::string& name) { return isItem(name) && name[2] != '0'; }
 
@@ -62,10 +55,11 @@ void SGame2::init() {
                     for (auto& item : pc->children())
                         if (auto ic = std::dynamic_pointer_cast<engine::DisplayObjectContainer>(item))
                             if (isItem(ic->name)) ic->mouseChildren = false;
-    addEventListener(MouseEvent::MOUSE_DOWN, {this, kDown}, [this](Event& e) { onDown(e); });
-    addEventListener(MouseEvent::MOUSE_OVER, {this, kOver}, [this](Event& e) { onOver(e); });
-    addEventListener(MouseEvent::MOUSE_OUT, {this, kOut}, [this](Event& e) { onOut(e); });
-    addEventListener(Event::ENTER_FRAME, {this, kFrame}, [this](Event&) { moveStrips(); });
+    play_.clear();
+    play_ += listen(MouseEvent::MOUSE_DOWN, [this](Event& e) { onDown(e); });
+    play_ += listen(MouseEvent::MOUSE_OVER, [this](Event& e) { onOver(e); });
+    play_ += listen(MouseEvent::MOUSE_OUT, [this](Event& e) { onOut(e); });
+    play_ += listen(Event::ENTER_FRAME, [this](Event&) { moveStrips(); });
 }
 
 void SGame2::moveStrips() {
@@ -93,23 +87,17 @@ void SGame2::onDown(Event& e) {
     dragging_ = true;
     // The release ends the drag wherever it lands: the picture sits under the finger, and a
     // release that a frame's drag step has not caught up with must not leave it hanging.
-    auto st = stage()->self();
-    dropSource_ = st;
-    // Guarded: the stage outlives a side game that leaves without dispose().
-    st->addEventListener(MouseEvent::MOUSE_UP, engine::ListenerId(self(), kDrop),
-                         [this](Event& ev) { onDrop(ev); });
+    // The handle is a member: a side game that goes silences it, and the stage outlives it.
+    drop_ = stage()->listen(MouseEvent::MOUSE_UP, [this](Event& ev) { onDrop(ev); });
 }
 
 void SGame2::endDrag() {
-    if (auto st = dropSource_.lock())
-        st->removeEventListener(MouseEvent::MOUSE_UP, engine::ListenerId(self(), kDrop));
-    dropSource_.reset();
+    drop_.reset();
     dragging_ = false;
     if (auto mouse = clip("mouseMc")) mouse->stopDrag();
 }
 
 void SGame2::onDrop(Event& e) {
-    auto hold = self();
     auto mouse = clip("mouseMc");
     endDrag();
     if (!mouse) return;
@@ -130,11 +118,10 @@ void SGame2::onDrop(Event& e) {
                 good->visible = true;
                 good->gotoAndPlay(1);
             }
-            if (auto host = SideGameHost::game2().lock()) host->addCount(true);
+            if (Game2::instanse) Game2::instanse->addCount(true);
             unsubscribePlay();
             if (auto close = getChildByName("closeBt"))
-                close->addEventListener(MouseEvent::MOUSE_DOWN, {this, kClose},
-                                        [this](Event&) { dispose(); });
+                close_ = close->listen(MouseEvent::MOUSE_DOWN, [this](Event&) { dispose(); });
         }
     }
     mouse->visible = false;
@@ -150,22 +137,16 @@ void SGame2::onOut(Event& e) {
     if (t && isItem(t->name)) t->scaleX = t->scaleY = 1;
 }
 
-void SGame2::unsubscribePlay() {
-    removeEventListener(MouseEvent::MOUSE_DOWN, {this, kDown});
-    removeEventListener(MouseEvent::MOUSE_OVER, {this, kOver});
-    removeEventListener(MouseEvent::MOUSE_OUT, {this, kOut});
-    removeEventListener(Event::ENTER_FRAME, {this, kFrame});
-}
+void SGame2::unsubscribePlay() { play_.clear(); }
 
 void SGame2::dispose() {
-    auto hold = self();
+    if (disposed_) return;
     disposed_ = true;
     unsubscribePlay();
     endDrag();
-    if (auto close = getChildByName("closeBt"))
-        close->removeEventListener(MouseEvent::MOUSE_DOWN, {this, kClose});
+    close_.reset();
     removeFromParent();
-    if (auto host = SideGameHost::game2().lock()) host->upDateTimer();
+    if (Game2::instanse) Game2::instanse->upDateTimer();
 }
 
 }  // namespace nimbleton

@@ -1,9 +1,10 @@
 #pragma once
 // The side game of level 2: two endless strips scroll by with items on them; the child drags each
 // item ("wp" + its number) onto its target ("con" + the same number) until the six targets are
-// filled. Items numbered 0 stay where they are. Completion reports to Game2 (through its host).
+// filled. Items numbered 0 stay where they are. Completion reports to Game2.instanse.
 #include <memory>
 
+#include "engine/core/Subscription.h"
 #include "engine/display/MovieClip.h"
 #include "engine/library/Library.h"
 
@@ -38,7 +39,9 @@ private:
 
     bool dragging_ = false;
     bool disposed_ = false;
-    std::weak_ptr<engine::DisplayObject> dropSource_;  // where the release listener sits (the stage)
+    engine::Subscriptions play_;  // pointer down, over and out, the strips' frame step
+    engine::Subscription drop_;   // the release of a dragged item (on the stage)
+    engine::Subscription close_;  // the close button once complete
 };
 
 }  // namespace nimbleton

@@ -2,8 +2,8 @@
 
 #include "engine/time/Tween.h"
 #include "game/code/AnimalSkin.h"
+#include "game/code/Game3.h"
 #include "game/code/SGame1.h"
-#include "game/code/SideGameHost.h"
 #include "game/code/SoundPlayControl.h"
 
 namespace nimbleton {
@@ -12,11 +12,6 @@ using engine::Event;
 using engine::MouseEvent;
 
 engine::RunValue<SGame3*> SGame3::instanse{nullptr};
-
-namespace {
-const char* const kMove = "SGame3.move";
-const char* const kClose = "SGame3.close";
-}  // namespace
 
 SGame3::SGame3() { instanse = this; }
 
@@ -28,13 +23,16 @@ void SGame3::construct() { init(); }
 
 void SGame3::init() {
     if (auto good = clip("goodMc")) good->visible = false;
-    if (auto close = getChildByName("closeBt"))
-        close->addEventListener(MouseEvent::MOUSE_DOWN, {this, kClose}, [this](Event&) { dispose(); });
+    // The second run (from Game3, after adding it) keeps the handles of the first.
+    if (!close_.active())
+        if (auto close = getChildByName("closeBt"))
+            close_ = close->listen(MouseEvent::MOUSE_DOWN, [this](Event&) { dispose(); });
     if (auto tool = clip("tool")) {
         tool->mouseEnabled = false;
         tool->mouseChildren = false;
     }
-    addEventListener(MouseEvent::MOUSE_MOVE, {this, kMove}, [this](Event& e) { onMove(e); });
+    if (!move_.active() && !complete() && !disposed_)
+        move_ = listen(MouseEvent::MOUSE_MOVE, [this](Event& e) { onMove(e); });
     auto con = clip("con");
     if (!con) return;
     for (int i = 1; i <= NEEDED; ++i)
@@ -61,28 +59,25 @@ void SGame3::addCount() {
         }
     }
     if (count != NEEDED) return;
-    auto hold = self();
     SoundPlayControl::playSoundMethod("games", "WorkDoneSound");
     if (auto tool = clip("tool")) tool->visible = false;
-    removeEventListener(MouseEvent::MOUSE_MOVE, {this, kMove});
+    move_.reset();
     if (auto good = clip("goodMc")) {
         good->visible = true;
         good->gotoAndPlay(1);
     }
-    if (auto host = SideGameHost::game3().lock()) host->addCount(true);
+    if (Game3::instanse) Game3::instanse->addCount(true);
 }
 
 void SGame3::dispose() {
-    auto hold = self();
     disposed_ = true;
     if (auto con = clip("con")) {
         auto critters = con->children();  // each one leaves the area as it is disposed
         for (auto& c : critters)
             if (auto critter = std::dynamic_pointer_cast<AnimalSkin>(c)) critter->dispose();
     }
-    removeEventListener(MouseEvent::MOUSE_MOVE, {this, kMove});
-    if (auto close = getChildByName("closeBt"))
-        close->removeEventListener(MouseEvent::MOUSE_DOWN, {this, kClose});
+    move_.reset();
+    close_.reset();
     removeFromParent();
 }
 

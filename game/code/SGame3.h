@@ -1,7 +1,8 @@
 #pragma once
 // The side game of level 3: eight critters bounce around an area and the child taps each one;
-// a net follows the finger. Completion reports to Game3 (through its host).
+// a net follows the finger. Completion reports to Game3.instanse.
 #include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "engine/display/MovieClip.h"
 #include "engine/library/Library.h"
 
@@ -33,6 +34,7 @@ private:
     void onMove(engine::Event& e);
     engine::MovieClipPtr clip(const std::string& name) const { return child<engine::MovieClip>(name); }
     bool disposed_ = false;
+    engine::Subscription move_, close_;
 };
 
 }  // namespace nimbleton

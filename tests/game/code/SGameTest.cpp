@@ -1,18 +1,21 @@
-// The side games on a headless app: SGame1 over a real Game1, SGame2 and SGame3 against a host that
-// records what a treatment game would be told.
+// The side games on a headless app: SGame1 over a real Game1, SGame2 and SGame3 reporting to a
+// Game2 and a Game3 that are made but not set up (the side games over their games on stage follow
+// in the tests of Game2 and Game3).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "engine/display/MovieClip.h"
 #include "engine/display/Stage.h"
+#include "engine/text/TextField.h"
 #include "game/code/AnimalSkin.h"
 #include "game/code/CaoSkin.h"
 #include "game/code/Game1.h"
+#include "game/code/Game2.h"
+#include "game/code/Game3.h"
 #include "game/code/SGame1.h"
 #include "game/code/SGame2.h"
 #include "game/code/SGame3.h"
-#include "game/code/SideGameHost.h"
 #include "game/code/main.h"
 #include "tests/game/code/ShellTestApp.h"
 #include "tools/play/Player.h"
@@ -25,27 +28,21 @@ using engine::MovieClip;
 using engine::MovieClipPtr;
 using engine::Point;
 
-struct RecordingHost : SideGameHost {
-    std::vector<bool> counts;
-    int timerShows = 0;
-    void addCount(bool sign) override { counts.push_back(sign); }
-    void upDateTimer() override { ++timerShows; }
-};
-
 class SideGameTest : public testing::ShellTestApp {
 protected:
     void SetUp() override {
         ShellTestApp::SetUp();
         main::petId = 1;
         main::seedRandom(5);
-        host = std::make_shared<RecordingHost>();
-        SideGameHost::game2() = host;
-        SideGameHost::game3() = host;
+        game2 = make<Game2>("Game2");
+        game3 = make<Game3>("Game3");
+        ASSERT_TRUE(game2 && game3);
+        ASSERT_EQ(Game2::instanse, game2.get());
+        ASSERT_EQ(Game3::instanse, game3.get());
     }
     void TearDown() override {
-        SideGameHost::game2().reset();
-        SideGameHost::game3().reset();
-        host.reset();
+        game2.reset();
+        game3.reset();
         ShellTestApp::TearDown();
     }
     static Point centre(const DisplayObjectPtr& o) {
@@ -70,7 +67,14 @@ protected:
         play::Player player(*app, *headless, dir);
         return player.screenshot(name);
     }
-    std::shared_ptr<RecordingHost> host;
+    std::string shownTime(const engine::DisplayObjectContainer& game) const {
+        std::string s;
+        for (const char* n : {"timeTxt1", "timeTxt2", "timeTxt3"})
+            if (auto tf = game.child<engine::TextField>(n)) s += tf->text();
+        return s;
+    }
+    std::shared_ptr<Game2> game2;
+    std::shared_ptr<Game3> game3;
 };
 
 // SGame1 opened from the side-game button of a Game1 on stage.
@@ -316,19 +320,20 @@ TEST_F(SGame2Test, SixTargetsReportOnceStopTheStripsAndCloseShowsTheTime) {
     frames(1);
     for (int n = 1; n <= 6; ++n) dragOnto("wp" + std::to_string(n), target(n));
     EXPECT_EQ(side->count, 6);
-    ASSERT_EQ(host->counts.size(), 1u);
-    EXPECT_TRUE(host->counts[0]);
+    EXPECT_EQ(game2->totalCount, 1);
+    EXPECT_EQ(game2->child<MovieClip>("toolBt5")->currentFrame(), 3);  // told by the side game
     EXPECT_TRUE(side->child<MovieClip>("goodMc")->visible);
     double stripX = side->child<MovieClip>("mc")->getChildByName("mc1")->x;
     frames(10);
     EXPECT_DOUBLE_EQ(side->child<MovieClip>("mc")->getChildByName("mc1")->x, stripX);
     frames(20);
     screenshot("level1_sgame2_done");
+    game2->totalTimes = 77;
     tap(centre(side->getChildByName("closeBt")));
     EXPECT_TRUE(side->disposed());
     EXPECT_EQ(side->parent(), nullptr);
-    EXPECT_EQ(host->timerShows, 1);
-    EXPECT_EQ(host->counts.size(), 1u);
+    EXPECT_EQ(shownTime(*game2), "01:17");  // closing shows the game's time
+    EXPECT_EQ(game2->totalCount, 1);
 }
 
 TEST_F(SGame2Test, StripsHandTheLeadOverByTheirRules) {
@@ -443,8 +448,8 @@ TEST_F(SGame3Test, TapsCatchCrittersAndTheEighthReportsOnce) {
         frames(1);
     }
     EXPECT_EQ(side->count, 8);
-    ASSERT_EQ(host->counts.size(), 1u);
-    EXPECT_TRUE(host->counts[0]);
+    EXPECT_EQ(game3->totalCount, 1);
+    EXPECT_EQ(game3->child<MovieClip>("toolBt3")->currentFrame(), 2);  // told by the side game
     EXPECT_FALSE(side->child<MovieClip>("tool")->visible);
     EXPECT_TRUE(side->child<MovieClip>("goodMc")->visible);
     EXPECT_FALSE(side->disposed());  // open until closed
@@ -463,7 +468,7 @@ TEST_F(SGame3Test, DisposeTakesTheRemainingCrittersAway) {
         EXPECT_FALSE(a->moving());
     }
     EXPECT_FALSE(side->hasEventListener("mouseMove"));
-    EXPECT_EQ(host->counts.size(), 0u);
+    EXPECT_EQ(game3->totalCount, 0);
 }
 
 }  // namespace
