@@ -8,6 +8,7 @@
 #include "engine/time/Clock.h"
 #include "game/privacy/CompiledScript.h"
 #include "game/privacy/ConsentInterpreter.h"
+#include "tests/game/privacy/ConsentRuleNames.h"
 #include "tests/game/privacy/PrivacyTestSupport.h"
 
 namespace nimbleton {
@@ -156,7 +157,7 @@ TEST_F(ConsentInterpreterTest, SavesInsideOneRunWriteTheRecordOnce) {
         interpreter.run(loop);
     }
     EXPECT_EQ(record.diskWrites() - before, 1u);
-    EXPECT_EQ(engine::SharedRecord(ConsentRecord::RECORD_NAME).data["level"].size(), 1u);
+    EXPECT_EQ(engine::SharedRecord(test::kConsentRecord).data["level"].size(), 1u);
 }
 
 }  // namespace

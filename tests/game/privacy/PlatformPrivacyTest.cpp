@@ -1,10 +1,9 @@
 // The platform facts that the consent request carries.
-#include "game/privacy/PlatformPrivacy.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/device/DeviceInfo.h"
 #include "engine/device/TestDeviceInfo.h"
+#include "game/privacy/PlatformPrivacy.h"
 #include "game/settings/Settings.h"
 
 namespace nimbleton {

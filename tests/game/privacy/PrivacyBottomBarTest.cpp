@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,9 +23,9 @@
 #include "engine/text/TextEvent.h"
 #include "engine/text/Unicode.h"
 #include "game/Bootstrap.h"
-#include "game/settings/Settings.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/privacy/PrivacyTextCache.h"
+#include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
@@ -198,7 +200,15 @@ TEST_F(PrivacyBottomBarTest, EUzoneShowsTheServersBarUnlessAgreedOrTurnedOff) {
     app->pointerUp(okAt.x, okAt.y);
     EXPECT_FALSE(barShown());
     EXPECT_FALSE(pp.show_EUbar);
-    EXPECT_EQ(PrivacyTextCache::readAgree(), "1");
+    // "agree.ptx" in "privacyPolicyTarnwick": a 16-bit big-endian byte count, then the text.
+    {
+        std::ifstream in(engine::AppFolders::storage() / "privacyPolicyTarnwick" / "agree.ptx",
+                         std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, std::string("\x00\x01"
+                                     "1",
+                                     3));
+    }
     euZone();
     EXPECT_FALSE(barShown());
 
@@ -247,7 +257,7 @@ TEST_F(PrivacyBottomBarTest, LearnMoreOpensThePrivacyScreenAndCallsTheLink) {
 
     // The link inside the message does the same.
     pp.hide();
-    engine::TextEvent link(engine::TextEvent::LINK, PrivacyBottomBar::LINK_EVENT);
+    engine::TextEvent link(engine::TextEvent::LINK, "event:hndShowPrivacy");
     pp.bottomBar->txt->dispatchEvent(link);
     EXPECT_TRUE(pp.shown());
 }
@@ -271,7 +281,7 @@ TEST_F(PrivacyBottomBarTest, TheRetriesEndWhenEUzonesHostMovesToAnotherFrame) {
     app->step();
     EXPECT_FALSE(pp.loading());
     const int requests = pp.pageRequests();
-    for (int i = 0; i < PrivacyTextScreen::CALL_TRY_EVERY_SEC + 10; ++i) app->step();
+    for (int i = 0; i < 240 + 10; ++i) app->step();
     EXPECT_EQ(pp.pageRequests(), requests);
 }
 

@@ -40,18 +40,14 @@ TEST(AgeKeypadTest, TheDigitKeypad) {
         uint32_t color;
     };
     const Step steps[] = {
-        {"b4", "4", 1, VelAgeEntry::ENTRY_GREY},
-        {"b2", "42", 1, VelAgeEntry::ENTRY_GREY},
-        {"b7", "42", 1, VelAgeEntry::ENTRY_GREY},  // a third digit is refused
-        {"bb", "4", 1, VelAgeEntry::ENTRY_GREY},
-        {"bb", "", 0, VelAgeEntry::ENTRY_GREY},
-        {"bb", "", 0, VelAgeEntry::ENTRY_GREY},    // nothing to take away
-        {"b0", "0", 0, VelAgeEntry::ENTRY_RED},    // 0 is no age
-        {"b0", "00", 0, VelAgeEntry::ENTRY_RED},
-        {"bb", "0", 0, VelAgeEntry::ENTRY_RED},
-        {"bb", "", 0, VelAgeEntry::ENTRY_GREY},
-        {"b9", "9", 1, VelAgeEntry::ENTRY_GREY},
-        {"b9", "99", 1, VelAgeEntry::ENTRY_GREY},
+        {"b4", "4", 1, 0xCBCBCBu},  {"b2", "42", 1, 0xCBCBCBu},
+        {"b7", "42", 1, 0xCBCBCBu},  // a third digit is refused
+        {"bb", "4", 1, 0xCBCBCBu},  {"bb", "", 0, 0xCBCBCBu},
+        {"bb", "", 0, 0xCBCBCBu},   // nothing to take away
+        {"b0", "0", 0, 0xFF0000u},  // 0 is no age
+        {"b0", "00", 0, 0xFF0000u}, {"bb", "0", 0, 0xFF0000u},
+        {"bb", "", 0, 0xCBCBCBu},   {"b9", "9", 1, 0xCBCBCBu},
+        {"b9", "99", 1, 0xCBCBCBu},
     };
     for (const auto& s : steps) {
         press(t, *k, s.button);
@@ -84,10 +80,10 @@ TEST(AgeKeypadTest, TheAgePicker) {
     press(t, *p, "b13");
     EXPECT_EQ(p->userAge(), 6);
     EXPECT_EQ(display(*p)->text(), "6");
-    EXPECT_EQ(display(*p)->textColor(), VelAgeEntry::ENTRY_GREY);
+    EXPECT_EQ(display(*p)->textColor(), 0xCBCBCBu);
     press(t, *p, "b19");
     EXPECT_EQ(p->entry(), "0");
-    EXPECT_EQ(display(*p)->textColor(), VelAgeEntry::ENTRY_RED);
+    EXPECT_EQ(display(*p)->textColor(), 0xFF0000u);
     EXPECT_EQ(p->correctValue, 0);
     press(t, *p, "b0");
     EXPECT_EQ(p->userAge(), 19);
