@@ -1,4 +1,6 @@
 // The colour and geometry helpers of the consent package.
+#include "game/privacy/GM.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
 #include "engine/display/Sprite.h"
-#include "game/privacy/GM.h"
 
 namespace nimbleton {
 namespace {
@@ -62,13 +63,10 @@ TEST(GMTest, HueSaturationValue) {
         double h, s, v;
     };
     const Case cases[] = {
-        {0xFF0000, 0, 1, 1},
-        {0x00FF00, 120, 1, 1},
-        {0x0000FF, 240, 1, 1},
-        {0xFF00FF, 300, 1, 1},
-        {0x808080, 0, 0, 128 / 255.0},
-        {0xFFFF00, 60, 1, 1},                      // red and green tie: red decides the sector
-        {0x00FFFF, 180, 1, 1},                     // green and blue tie: green decides
+        {0xFF0000, 0, 1, 1},     {0x00FF00, 120, 1, 1}, {0x0000FF, 240, 1, 1},
+        {0xFF00FF, 300, 1, 1},   {0x808080, 0, 0, 128 / 255.0},
+        {0xFFFF00, 60, 1, 1},    // red and green tie: red decides the sector
+        {0x00FFFF, 180, 1, 1},   // green and blue tie: green decides
         {0xFF0080, 360 - 60 * 128 / 255.0, 1, 1},  // a hue below 0 gets 360 added
         {0x000000, 0, 0, 0},
     };
@@ -93,10 +91,11 @@ TEST(GMTest, HueStepsAndColourFades) {
         int mid, step;
     };
     const Case cases[] = {
-        {350, 10, 0, 354},                      // the shorter way crosses 0
-        {10, 350, 0, 6},      {0, 90, 45, 11},  // 90 × 0.1 + 2
-        {0, 355, 358, 358},    // halfway is -2.5 and a step -5 × 0.1 - 2 = -2.5: both cut to -2, wrapped
-        {10, 11, 10, 11},      // a difference of 1 lands at once
+        {350, 10, 0, 354},   // the shorter way crosses 0
+        {10, 350, 0, 6},
+        {0, 90, 45, 11},     // 90 × 0.1 + 2
+        {0, 355, 358, 358},  // halfway is -2.5 and a step -5 × 0.1 - 2 = -2.5: both cut to -2, wrapped
+        {10, 11, 10, 11},    // a difference of 1 lands at once
         {20.9, 21.7, 20, 21},  // both taken as whole degrees
         {0, 180, 90, 20},
     };
@@ -123,7 +122,7 @@ TEST(GMTest, DistancesAndDirections) {
     };
     const Case cases[] = {
         {1, 0, 0},
-        {0, -1, 90},  // up the screen
+        {0, -1, 90},    // up the screen
         {-1, 0, 180},
         {0, 1, 270},
         {1, -1, 45},

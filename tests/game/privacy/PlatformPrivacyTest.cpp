@@ -1,9 +1,10 @@
 // The platform facts that the consent request carries.
+#include "game/privacy/PlatformPrivacy.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/device/DeviceInfo.h"
 #include "engine/device/TestDeviceInfo.h"
-#include "game/privacy/PlatformPrivacy.h"
 #include "game/settings/Settings.h"
 
 namespace nimbleton {

@@ -39,16 +39,23 @@ TEST(AgeKeypadTest, TheDigitKeypad) {
         int correct;
         uint32_t color;
     };
+    const uint32_t grey = 0xCBCBCB, red = 0xFF0000;  // the entry's colours
+    // clang-format off
     const Step steps[] = {
-        {"b4", "4", 1, 0xCBCBCBu},  {"b2", "42", 1, 0xCBCBCBu},
-        {"b7", "42", 1, 0xCBCBCBu},  // a third digit is refused
-        {"bb", "4", 1, 0xCBCBCBu},  {"bb", "", 0, 0xCBCBCBu},
-        {"bb", "", 0, 0xCBCBCBu},   // nothing to take away
-        {"b0", "0", 0, 0xFF0000u},  // 0 is no age
-        {"b0", "00", 0, 0xFF0000u}, {"bb", "0", 0, 0xFF0000u},
-        {"bb", "", 0, 0xCBCBCBu},   {"b9", "9", 1, 0xCBCBCBu},
-        {"b9", "99", 1, 0xCBCBCBu},
+        {"b4", "4", 1, grey},
+        {"b2", "42", 1, grey},
+        {"b7", "42", 1, grey},  // a third digit is refused
+        {"bb", "4", 1, grey},
+        {"bb", "", 0, grey},
+        {"bb", "", 0, grey},    // nothing to take away
+        {"b0", "0", 0, red},    // 0 is no age
+        {"b0", "00", 0, red},
+        {"bb", "0", 0, red},
+        {"bb", "", 0, grey},
+        {"b9", "9", 1, grey},
+        {"b9", "99", 1, grey},
     };
+    // clang-format on
     for (const auto& s : steps) {
         press(t, *k, s.button);
         EXPECT_EQ(k->entry(), s.entry) << s.button;

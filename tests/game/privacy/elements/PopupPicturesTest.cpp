@@ -81,12 +81,13 @@ TEST(PopupPicturesTest, TintsAreReadAsHashOrHexOrDecimalOnPicturesButOnlyAsNumbe
     };
     const Case cases[] = {
         {"#FF9715", 1, 0.59, 0.08, 0x000000},  // "#" is no number on a text: black
-        {"0xFF9715", 1, 0.59, 0.08, 0xFF9715}, {"16750357", 1, 0.59, 0.08, 0xFF9715},
-        {"0x808080", 0.5, 0.5, 0.5, 0x808080}, {"honey", 0, 0, 0, 0x000000},
+        {"0xFF9715", 1, 0.59, 0.08, 0xFF9715},
+        {"16750357", 1, 0.59, 0.08, 0xFF9715},
+        {"0x808080", 0.5, 0.5, 0.5, 0x808080},
+        {"honey", 0, 0, 0, 0x000000},
     };
     for (const auto& c : cases) {
-        for (engine::DisplayObject* o : {static_cast<engine::DisplayObject*>(pic.get()),
-                                         static_cast<engine::DisplayObject*>(vec.get())}) {
+        for (engine::DisplayObject* o : {static_cast<engine::DisplayObject*>(pic.get()), static_cast<engine::DisplayObject*>(vec.get())}) {
             ASSERT_TRUE(t.set(*o, "color", c.value));
             EXPECT_DOUBLE_EQ(o->colorTransform.redMultiplier, c.r) << c.value;
             EXPECT_DOUBLE_EQ(o->colorTransform.greenMultiplier, c.g) << c.value;

@@ -26,15 +26,8 @@ TEST(PopupTextTest, LinkMarkup) {
     };
     const Case cases[] = {
         {"plain text", "plain text", false, 0, 0, {}, {}, false, ""},
-        {"Read <a color=0xFF9715 underline=1 onPress=[int_x=1;]>our rules</a> now.",
-         "Read our rules now.",
-         true,
-         5,
-         9,
-         0xFF9715u,
-         {},
-         true,
-         "int_x=1;"},
+        {"Read <a color=0xFF9715 underline=1 onPress=[int_x=1;]>our rules</a> now.", "Read our rules now.", true, 5, 9,
+         0xFF9715u, {}, true, "int_x=1;"},
         // Eight decimal digits are a colour too; a size is cut to a whole number.
         {"a<a color=16750357 textSize=40.5>b</a>c", "abc", true, 1, 1, 0xFF9715u, 40.0, false, ""},
         {"Tap <a underline=0>here</a>", "Tap here", true, 4, 4, {}, {}, false, ""},
@@ -67,8 +60,7 @@ TEST(PopupTextTest, TheLinkStyleCoversOnlyTheLinksCharacters) {
     t.set(*txt, "textSize", "30");
     t.set(*txt, "color", "0x3B2A20");
     t.set(*txt, "text", "Read <a color=0xFF9715 underline=1 textSize=40>our rules</a> now.");
-    auto before = txt->tf->getTextFormat(0, 5), link = txt->tf->getTextFormat(5, 14),
-         after = txt->tf->getTextFormat(14, 19);
+    auto before = txt->tf->getTextFormat(0, 5), link = txt->tf->getTextFormat(5, 14), after = txt->tf->getTextFormat(14, 19);
     EXPECT_EQ(link.color, 0xFF9715u);
     EXPECT_EQ(link.underline, true);
     EXPECT_EQ(link.size, 40.0);
