@@ -205,9 +205,7 @@ TEST_F(PrivacyBottomBarTest, EUzoneShowsTheServersBarUnlessAgreedOrTurnedOff) {
         std::ifstream in(engine::AppFolders::storage() / "privacyPolicyTarnwick" / "agree.ptx",
                          std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(bytes, std::string("\x00\x01"
-                                     "1",
-                                     3));
+        EXPECT_EQ(bytes, (std::string{'\x00', '\x01', '1'}));
     }
     euZone();
     EXPECT_FALSE(barShown());
@@ -257,7 +255,8 @@ TEST_F(PrivacyBottomBarTest, LearnMoreOpensThePrivacyScreenAndCallsTheLink) {
 
     // The link inside the message does the same.
     pp.hide();
-    engine::TextEvent link(engine::TextEvent::LINK, "event:hndShowPrivacy");
+    // The text of a link event is its target after "event:".
+    engine::TextEvent link(engine::TextEvent::LINK, "hndShowPrivacy");
     pp.bottomBar->txt->dispatchEvent(link);
     EXPECT_TRUE(pp.shown());
 }

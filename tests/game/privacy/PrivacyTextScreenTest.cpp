@@ -172,7 +172,7 @@ TEST_F(PrivacyTextScreenTest, OfflineShowsPleaseConnectAndRetriesFiveTimes240Fra
     EXPECT_TRUE(s.showsPleaseConnect());
     EXPECT_EQ(s.txt->text(), "Please connect to Internet to read our Privacy Rules");
     EXPECT_DOUBLE_EQ(s.txt->boxHeight(), 100);
-    EXPECT_DOUBLE_EQ(s.txt->defaultTextFormat().size, 35);
+    EXPECT_DOUBLE_EQ(s.txt->defaultTextFormat().size.value_or(0), 35);
     EXPECT_DOUBLE_EQ(s.txt->y, 0) << "at the lower limit, 0 before any text was laid out";
     EXPECT_FALSE(s.btnScroll->visible) << "no thumb while there is nothing to scroll";
     EXPECT_EQ(s.pageRequests(), 1);
