@@ -76,6 +76,7 @@ bool RefServer::start() {
 
     addConsentRoutes(server, st);
     addDiagnosticRoutes(server, st);
+    addPromoRoutes(server, st);
     auto notFound = [&st](const httplib::Request& req, httplib::Response& res) {
         st.record("", req);
         res.status = 404;
@@ -132,6 +133,17 @@ std::vector<Pairs> RefServer::consentReports() const {
     std::vector<Pairs> out;
     for (auto& r : requests("consent.php:report")) out.push_back(std::move(r.pairs));
     return out;
+}
+
+bool RefServer::setPromoPatch(const std::string& route, const std::string& jsonObject) {
+    if (jsonObject.empty()) {
+        impl_->state.setPatch(route, std::nullopt);
+        return true;
+    }
+    nlohmann::json patch = nlohmann::json::parse(jsonObject, nullptr, false);
+    if (!patch.is_object()) return false;
+    impl_->state.setPatch(route, std::move(patch));
+    return true;
 }
 
 void RefServer::clearRecords() { impl_->state.clearRecords(); }

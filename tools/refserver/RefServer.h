@@ -1,5 +1,5 @@
 #pragma once
-// The reference server: a stand-in for the maker's consent server (and, later, its promotion server) on
+// The reference server: a stand-in for the maker's consent server and its promotion server on
 // the loopback interface, for development runs and tests. Requests are served on background threads and
 // recorded, so a test can read what arrived; fault modes per route let tests see how the app copes with a
 // slow, failing, breaking or oversized answer.
@@ -18,7 +18,8 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 struct RecordedRequest {
     // The route that served it, such as "consent.php:script", "consent.php:report", "privacy.mobile.html",
-    // "cookie.privacy.php" or "diag/echo"; empty when no route matched (answered 404).
+    // "cookie.privacy.php", "index.php:getAuth/index" (promotion routes by their r value), "images/uploads"
+    // or "diag/echo"; empty when no route matched (answered 404).
     std::string route;
     std::string method;
     std::string path;   // without the query
@@ -84,6 +85,13 @@ public:
 
     // Overrides "ans" of the notice-bar answer; none returns to the data file's value.
     void setNoticeBarShown(std::optional<bool> shown);
+
+    // A JSON object merged into every answer of a promotion route ("index.php:getAuth/index", ...), so a
+    // test can shape an answer (banner_align, moreapps.total, success); "" removes it. False for a text
+    // that is not a JSON object.
+    bool setPromoPatch(const std::string& route, const std::string& jsonObject);
+    // The promotion server's address: baseUrl(); requests go to "/index.php?r=".
+    std::string promoUrl() const { return baseUrl(); }
 
     // Recorded requests, all or those of a route (matched as for faults), in arrival order.
     std::vector<RecordedRequest> requests() const;

@@ -185,6 +185,21 @@ std::optional<Fault> ServerState::faultFor(const std::string& route) const {
     return std::nullopt;
 }
 
+void ServerState::setPatch(const std::string& route, std::optional<nlohmann::json> patch) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (patch) {
+        patches_[route] = std::move(*patch);
+    } else {
+        patches_.erase(route);
+    }
+}
+
+std::optional<nlohmann::json> ServerState::patchFor(const std::string& route) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = patches_.find(route); it != patches_.end()) return it->second;
+    return std::nullopt;
+}
+
 std::vector<RecordedRequest> ServerState::requests(const std::string* route) const {
     std::lock_guard<std::mutex> lock(mutex);
     if (!route) return records_;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ public:
     void clearFault(const std::string& route);
     void clearFaults();
     std::optional<Fault> faultFor(const std::string& route) const;
+
+    // JSON merged into the answer of a route (promotion routes), or none.
+    void setPatch(const std::string& route, std::optional<nlohmann::json> patch);
+    std::optional<nlohmann::json> patchFor(const std::string& route) const;
 
     std::vector<RecordedRequest> requests(const std::string* route) const;
     void clearRecords();
@@ -60,6 +65,7 @@ private:
     std::vector<RecordedRequest> records_;
     std::vector<std::string> answered_;
     std::map<std::string, Fault> faults_;
+    std::map<std::string, nlohmann::json> patches_;
     bool stopping_ = false;
 };
 
@@ -69,5 +75,6 @@ std::string regexEscape(const std::string& text);
 // The services. Routes are added in this order; a catch-all for unknown paths comes last.
 void addConsentRoutes(httplib::Server& server, ServerState& state);
 void addDiagnosticRoutes(httplib::Server& server, ServerState& state);
+void addPromoRoutes(httplib::Server& server, ServerState& state);
 
 }  // namespace refserver

@@ -139,13 +139,13 @@ TEST_F(ShellServicesTest, PromotionFacadeStoresTheKeyAndStartsOnceOnlyAfterInit)
     EXPECT_FALSE(VelMora::inited);
     VelMora::init("0123456789abcdef0123456789abcdef");
     EXPECT_FALSE(VelMora::inited);  // init alone starts nothing
-    EXPECT_EQ(VelMora::_initData.key, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(VelMora::_initData.get().key, "0123456789abcdef0123456789abcdef");
     VelMora::initByEvent();
     EXPECT_TRUE(VelMora::inited);
-    EXPECT_EQ(VelMora::paramsKey, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(VelMora::params.get().value("key", ""), "0123456789abcdef0123456789abcdef");
     VelMora::init("ffffffffffffffffffffffffffffffff");
     VelMora::initByEvent();
-    EXPECT_EQ(VelMora::paramsKey, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(VelMora::params.get().value("key", ""), "0123456789abcdef0123456789abcdef");
 }
 
 TEST_F(ShellServicesTest, RatingPromptWithoutASdkNeverShows) {
