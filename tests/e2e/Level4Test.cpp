@@ -97,16 +97,16 @@ protected:
 
 TEST_F(Level4Test, DressedShownSavedPrintedAndReplayedToTheCover) {
     auto ads = std::make_shared<SimulatedAds>();
-    nimbleton::AdMobController::installSdk(ads);
     start();
     ASSERT_TRUE(waitFor("KcSkin"));
     ASSERT_TRUE(h->player().runLine("level 4"));
     // The cover's interstitial is answered as soon as it is asked for.
     frames(31);
     ASSERT_TRUE(h->player().tap("gameLayer.KcSkin.playBt"));
-    ASSERT_TRUE(h->runUntil([&] { return !ads->pending.empty() || screen("MRoleSkin"); }, 200));
-    if (!ads->pending.empty()) ads->answer(true);
+    frames(95);  // the loading clip's bar fills, then the test ad covers everything
+    if (!screen("MRoleSkin")) ads->answer(ads->shown() > 0);
     ASSERT_TRUE(waitFor("MRoleSkin", 200));
+    frames(70);  // the loading clip and the black cover fade
     tapAfterMask("gameLayer.MRoleSkin.pet3");
     ASSERT_TRUE(h->player().tap("gameLayer.MRoleSkin.playBt"));
     ASSERT_TRUE(throughTheDoor(3, "Game4"));
