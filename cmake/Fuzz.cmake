@@ -14,7 +14,13 @@ endif()
 # the build is generated, so this holds for the libraries whether they were defined before or after.
 string(APPEND CMAKE_CXX_FLAGS " -fsanitize=fuzzer-no-link")
 
+# The target needs the consent package and what it uses of the game (settings, the advertising id), not
+# the whole game: only those are compiled for it.
+file(GLOB_RECURSE POPUP_FUZZ_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/game/privacy/*.cpp"
+  "${CMAKE_SOURCE_DIR}/game/settings/*.cpp" "${CMAKE_SOURCE_DIR}/game/adid/*.cpp")
+add_library(popup_fuzz_game STATIC ${POPUP_FUZZ_SOURCES})
+target_link_libraries(popup_fuzz_game PUBLIC nimbleton_engine)
 add_executable(popup_fuzz "${CMAKE_CURRENT_LIST_DIR}/../fuzz/popup_fuzz.cpp")
 target_compile_features(popup_fuzz PRIVATE cxx_std_20)
-target_link_libraries(popup_fuzz PRIVATE nimbleton_game)
+target_link_libraries(popup_fuzz PRIVATE popup_fuzz_game)
 target_link_options(popup_fuzz PRIVATE -fsanitize=fuzzer)
