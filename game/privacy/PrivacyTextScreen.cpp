@@ -267,6 +267,7 @@ void PrivacyTextScreen::updText(const std::string& text, bool clean) {
 
     txt->setBoxSize(txt->boxWidth(), txt->textHeight() + 100);
     ym_ = TEXT_BOTTOM - txt->boxHeight();
+    btnScroll->visible = true;
 }
 
 double PrivacyTextScreen::thumbY() const {
@@ -274,7 +275,12 @@ double PrivacyTextScreen::thumbY() const {
     return THUMB_TOP + THUMB_TRAVEL * (txt->y - ys_) / (ym_ - ys_);
 }
 
-void PrivacyTextScreen::placeThumb() { btnScroll->y = thumbY(); }
+// The thumb shows only beside a text to scroll: over the "Please connect" line it would sit at the foot of
+// an empty track.
+void PrivacyTextScreen::placeThumb() {
+    btnScroll->y = thumbY();
+    btnScroll->visible = hasText_;
+}
 
 void PrivacyTextScreen::show(const std::shared_ptr<engine::DisplayObjectContainer>& container) {
     engine::Stage* stage = stageOf(container);

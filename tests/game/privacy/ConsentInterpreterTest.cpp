@@ -9,6 +9,7 @@
 #include "game/privacy/CompiledScript.h"
 #include "game/privacy/ConsentInterpreter.h"
 #include "tests/game/privacy/PlainElementTable.h"
+#include "tests/game/privacy/ConsentRuleNames.h"
 #include "tests/game/privacy/PrivacyTestSupport.h"
 
 namespace nimbleton {
@@ -117,7 +118,7 @@ TEST_F(ConsentInterpreterTest, SavesInsideOneRunWriteTheRecordOnce) {
         interpreter.run(loop);
     }
     EXPECT_EQ(record.diskWrites() - before, 1u);
-    EXPECT_EQ(engine::SharedRecord(ConsentRecord::RECORD_NAME).data["level"].size(), 1u);
+    EXPECT_EQ(engine::SharedRecord(test::kConsentRecord).data["level"].size(), 1u);
 }
 
 }  // namespace

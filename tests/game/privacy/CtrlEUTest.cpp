@@ -6,6 +6,7 @@
 #include "engine/display/MovieClip.h"
 #include "engine/time/Clock.h"
 #include "game/privacy/CtrlEU.h"
+#include "tests/game/privacy/ConsentRuleNames.h"
 #include "tests/game/privacy/PrivacyTestSupport.h"
 
 namespace nimbleton {
@@ -16,18 +17,12 @@ using V = ScriptValue;
 class CtrlEUTest : public test::PrivacyTest {};
 
 TEST_F(CtrlEUTest, BuiltInScriptsAreAsQuotedAndShowNoPopup) {
-    EXPECT_STREQ(
-        CtrlEU::STORED_SCRIPT,
-        "btnMainConsent.scaleX:'0', onStart:' int_callback=0; int_iba=1; int_age=null; str_country=null; "
-        "int_agree=null; int_coppa=0; int_parental_check=0; goto=game;'");
-    EXPECT_STREQ(
-        CtrlEU::FALLBACK_SCRIPT,
-        "btnMainConsent.scaleX:'0', onStart:' int_callback=0; int_iba=1; int_age=null; str_country=null; "
-        "int_agree=null; int_coppa=0; int_coppa_eu=0; int_parental_check=0; goto=game;'");
+    EXPECT_STREQ(CtrlEU::STORED_SCRIPT, test::kStoredScript);
+    EXPECT_STREQ(CtrlEU::FALLBACK_SCRIPT, test::kFallbackScript);
 
-    for (const char* script : {CtrlEU::STORED_SCRIPT, CtrlEU::FALLBACK_SCRIPT}) {
+    for (const char* script : {test::kStoredScript, test::kFallbackScript}) {
         make();
-        EXPECT_EQ(ctrl->defaultSettingsData, CtrlEU::STORED_SCRIPT);
+        EXPECT_EQ(ctrl->defaultSettingsData, test::kStoredScript);
         int closed = 0;
         ctrl->allFormsClosedFun = [&] { ++closed; };
         ctrl->btnMainConsent->scaleX = 1;
@@ -47,7 +42,7 @@ TEST_F(CtrlEUTest, BuiltInScriptsAreAsQuotedAndShowNoPopup) {
         EXPECT_EQ(ctrl->defaultSettingsData, script);
         EXPECT_EQ(record()["defaultSettingsData"], script);
         EXPECT_TRUE(record()["level"].is_array());
-        engine::SharedRecord(CtrlEU::RECORD_NAME).clear();
+        engine::SharedRecord(test::kConsentRecord).clear();
     }
 }
 
@@ -69,17 +64,17 @@ TEST_F(CtrlEUTest, TheRecordCarriesValuesAndScriptAcrossARestart) {
     // A fresh start ignores the record.
     make(false);
     EXPECT_EQ(ctrl->dicVal.size(), 0u);
-    EXPECT_EQ(ctrl->defaultSettingsData, CtrlEU::STORED_SCRIPT);
+    EXPECT_EQ(ctrl->defaultSettingsData, test::kStoredScript);
 }
 
 TEST_F(CtrlEUTest, AMalformedRecordKeepsTheBuiltInScript) {
-    engine::SharedRecord r(CtrlEU::RECORD_NAME);
+    engine::SharedRecord r(test::kConsentRecord);
     r.data["defaultSettingsData"] = 42;
     r.data["level"] = "not a list";
     ASSERT_TRUE(r.flush());
     engine::LogCapture log;
     make();
-    EXPECT_EQ(ctrl->defaultSettingsData, CtrlEU::STORED_SCRIPT);
+    EXPECT_EQ(ctrl->defaultSettingsData, test::kStoredScript);
     EXPECT_EQ(ctrl->dicVal.size(), 0u);
     EXPECT_TRUE(log.contains("is not a text"));
 }

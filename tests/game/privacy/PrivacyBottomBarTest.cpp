@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -199,7 +201,13 @@ TEST_F(PrivacyBottomBarTest, EUzoneShowsTheServersBarUnlessAgreedOrTurnedOff) {
     app->pointerUp(okAt.x, okAt.y);
     EXPECT_FALSE(barShown());
     EXPECT_FALSE(pp.show_EUbar);
-    EXPECT_EQ(PrivacyTextCache::readAgree(), "1");
+    // "agree.ptx" in "privacyPolicyTarnwick": a 16-bit big-endian byte count, then the text.
+    {
+        std::ifstream in(engine::AppFolders::storage() / "privacyPolicyTarnwick" / "agree.ptx",
+                         std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, (std::string{'\x00', '\x01', '1'}));
+    }
     euZone();
     EXPECT_FALSE(barShown());
 
@@ -276,7 +284,8 @@ TEST_F(PrivacyBottomBarTest, LearnMoreOpensThePrivacyScreenAndCallsTheLink) {
 
     // The link inside the message does the same.
     pp.hide();
-    engine::TextEvent link(engine::TextEvent::LINK, PrivacyBottomBar::LINK_EVENT);
+    // The text of a link event is its target after "event:".
+    engine::TextEvent link(engine::TextEvent::LINK, "hndShowPrivacy");
     pp.bottomBar->txt->dispatchEvent(link);
     EXPECT_TRUE(pp.shown());
 }
@@ -300,7 +309,7 @@ TEST_F(PrivacyBottomBarTest, TheRetriesEndWhenEUzonesHostMovesToAnotherFrame) {
     app->step();
     EXPECT_FALSE(pp.loading());
     const int requests = pp.pageRequests();
-    for (int i = 0; i < PrivacyTextScreen::CALL_TRY_EVERY_SEC + 10; ++i) app->step();
+    for (int i = 0; i < 240 + 10; ++i) app->step();
     EXPECT_EQ(pp.pageRequests(), requests);
 }
 

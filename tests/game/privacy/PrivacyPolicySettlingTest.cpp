@@ -35,6 +35,7 @@
 #include "game/privacy/elements/VelText.h"
 #include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
+#include "tests/game/privacy/ConsentRuleNames.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
 
@@ -167,7 +168,7 @@ protected:
     void answerTask(bool right) {
         auto task = std::dynamic_pointer_cast<VelParentsTask>(element("prtask_task"));
         ASSERT_TRUE(task);
-        for (int i = 0; i < VelParentsTask::ANSWERS; ++i) {
+        for (int i = 0; i < 6; ++i) {
             auto b = std::dynamic_pointer_cast<engine::DisplayObjectContainer>(
                 task->mc->getChildByName("b" + std::to_string(i)));
             ASSERT_TRUE(b);
@@ -276,7 +277,7 @@ TEST_F(PrivacyPolicySettlingTest, FirstStartOnlineAYoungChildWithAParent) {
 TEST_F(PrivacyPolicySettlingTest, AnAdultsConsentIsOverriddenWhereTrackingIsLimited) {
     for (bool limited : {false, true}) {
         SCOPED_TRACE(limited ? "limited" : "not limited");
-        engine::KeyValueStore::shared().remove(CtrlEU::RECORD_NAME);
+        engine::KeyValueStore::shared().remove(test::kConsentRecord);
         server->clearRecords();
         service->limitAdTracking = limited;
         startRun();
@@ -338,7 +339,7 @@ TEST_F(PrivacyPolicySettlingTest, OfflineFirstStartSettlesTwiceAndReportsOnce) {
     // Without any server: the same, and the bar is touched by the first settling only.
     endRun();
     server->stop();
-    engine::KeyValueStore::shared().remove(CtrlEU::RECORD_NAME);
+    engine::KeyValueStore::shared().remove(test::kConsentRecord);
     engine::LogCapture logs;
     startRun();
     bar->visible = false;
@@ -486,7 +487,9 @@ TEST_F(PrivacyPolicySettlingTest, TheLogListsTheConsentValuesInOrder) {
     engine::LogCapture logs;
     ConsentSettling::logConsentValues();
     std::string expected = std::string(54, '=');
-    for (const char* name : ConsentSettling::LISTED_VALUES) expected += "\n" + std::string(name) + ": ";
+    for (const char* name : {"int_iba", "int_age", "str_country", "int_agree", "int_coppa", "int_coppa_eu",
+                             "int_parental_check", "int_callback", "int_btn_consent", "str_content_rating"})
+        expected += "\n" + std::string(name) + ": ";
     std::string got;
     std::size_t from = 0;
     for (std::size_t nl; (nl = logs.text().find('\n', from)) != std::string::npos; from = nl + 1) {

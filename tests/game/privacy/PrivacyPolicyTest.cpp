@@ -27,6 +27,7 @@
 #include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
 #include "tests/game/privacy/OneAnswerServer.h"
+#include "tests/game/privacy/ConsentRuleNames.h"
 #include "tools/refserver/RefServer.h"
 
 namespace nimbleton {
@@ -132,7 +133,7 @@ protected:
     void storeEarlierRun(std::initializer_list<std::pair<const char*, V>> values, const std::string& script) {
         ValueTable t;
         for (const auto& [n, v] : values) t.setVal(n, v);
-        engine::SharedRecord record(CtrlEU::RECORD_NAME);
+        engine::SharedRecord record(test::kConsentRecord);
         record.data["level"] = t.toJson();
         record.data["defaultSettingsData"] = script;
         ASSERT_TRUE(record.flush());
@@ -179,7 +180,7 @@ TEST_F(PrivacyPolicyTest, AFirstStartAsksForTheScriptAndShowsItsFirstPopup) {
     EXPECT_EQ(pp.receivedScript(), kScript);
     EXPECT_TRUE(popupShown());
     EXPECT_EQ(val("int_first_shown"), V::ofInt(1));
-    EXPECT_EQ(engine::SharedRecord(CtrlEU::RECORD_NAME).data["defaultSettingsData"], kScript);
+    EXPECT_EQ(engine::SharedRecord(test::kConsentRecord).data["defaultSettingsData"], kScript);
 
     EXPECT_TRUE(pp.waiting());
     frames(1);
@@ -198,7 +199,7 @@ TEST_F(PrivacyPolicyTest, AFailedRequestRunsTheFallbackTwiceAndReportsOnceWithou
         ASSERT_TRUE(deliver());
         EXPECT_EQ(pp.fallbackRuns(), 1);
         EXPECT_EQ(formsClosed, 1);
-        EXPECT_EQ(pp.waitCounter(), PrivacyPolicy::POPUP_REQUST_DELAY);
+        EXPECT_EQ(pp.waitCounter(), 150);
         EXPECT_TRUE(logs.contains("\t!!!!\tERROR [PrivacyPolice] loadPopupData: " + pp.scriptRequestUrl()));
         EXPECT_TRUE(logs.contains("[PrivacyPolicy] loadDefaultGlobVar()"));
         frames(1);
@@ -211,12 +212,12 @@ TEST_F(PrivacyPolicyTest, AFailedRequestRunsTheFallbackTwiceAndReportsOnceWithou
         EXPECT_EQ(reports(), 1u);
         EXPECT_EQ(serverScripts, 0);
         EXPECT_EQ(pp.btnMainConsent()->scaleX, 0);
-        EXPECT_EQ(pp.receivedScript(), CtrlEU::FALLBACK_SCRIPT);
+        EXPECT_EQ(pp.receivedScript(), test::kFallbackScript);
         EXPECT_EQ(val("int_iba"), V::ofInt(1));
         EXPECT_FALSE(popupShown());
 
         PrivacyPolicy::resetForNewRun();
-        engine::KeyValueStore::shared().remove(CtrlEU::RECORD_NAME);
+        engine::KeyValueStore::shared().remove(test::kConsentRecord);
         server->clearRecords();
         formsClosed = 0;
     }
@@ -225,7 +226,7 @@ TEST_F(PrivacyPolicyTest, AFailedRequestRunsTheFallbackTwiceAndReportsOnceWithou
 TEST_F(PrivacyPolicyTest, WithoutAnAnswerTheFallbackRunsOnThe151stTick) {
     polling = false;
     auto& pp = start();
-    frames(PrivacyPolicy::POPUP_REQUST_DELAY);
+    frames(150);
     EXPECT_EQ(pp.fallbackRuns(), 0);
     EXPECT_TRUE(pp.waiting());
     EXPECT_TRUE(pp.scriptRequestPending());
@@ -240,14 +241,14 @@ TEST_F(PrivacyPolicyTest, WithoutAnAnswerTheFallbackRunsOnThe151stTick) {
     ASSERT_TRUE(drain());
     frames(5);
     EXPECT_EQ(serverScripts, 0);
-    EXPECT_EQ(pp.receivedScript(), CtrlEU::FALLBACK_SCRIPT);
+    EXPECT_EQ(pp.receivedScript(), test::kFallbackScript);
     EXPECT_FALSE(popupShown());
 }
 
 TEST_F(PrivacyPolicyTest, AnAnswerBetweenTheTicks150And151IsShownThenOverrun) {
     polling = false;
     auto& pp = start();
-    frames(PrivacyPolicy::POPUP_REQUST_DELAY);
+    frames(150);
     ASSERT_TRUE(deliver());
     EXPECT_EQ(serverScripts, 1);
     EXPECT_TRUE(popupShown());
@@ -286,7 +287,7 @@ TEST_F(PrivacyPolicyTest, AnEmptyAnswerCountsAsAFailedRequestAndTheFallbackBecom
     frames(1);
     EXPECT_EQ(pp.fallbackRuns(), 2);
     EXPECT_FALSE(pp.waiting());
-    EXPECT_EQ(engine::SharedRecord(CtrlEU::RECORD_NAME).data["defaultSettingsData"], CtrlEU::FALLBACK_SCRIPT);
+    EXPECT_EQ(engine::SharedRecord(test::kConsentRecord).data["defaultSettingsData"], test::kFallbackScript);
 }
 
 TEST_F(PrivacyPolicyTest, AnAnswerThatIsNoPopupScriptCountsAsAFailedRequestAndIsNeverStored) {
@@ -331,7 +332,7 @@ TEST_F(PrivacyPolicyTest, AStoredAgreementRunsTheStoredScriptsHeadWithoutAskingT
     storeEarlierRun({{"int_agree", V::ofInt(1)}, {"int_heads_next", V::ofInt(5)}}, kScript);
     {
         ValueTable t;
-        engine::SharedRecord record(CtrlEU::RECORD_NAME);
+        engine::SharedRecord record(test::kConsentRecord);
         t.loadJson(record.data["level"]);
         t.setRaw("int_btn_consent", V::ofNumber(1));
         record.data["level"] = t.toJson();
@@ -366,7 +367,7 @@ TEST_F(PrivacyPolicyTest, AnotherStoredDecisionStillAsksButShowsAndStoresNothing
     EXPECT_EQ(scriptRequests(), 1u);
     EXPECT_EQ(serverScripts, 1);
     EXPECT_FALSE(popupShown());
-    EXPECT_EQ(engine::SharedRecord(CtrlEU::RECORD_NAME).data["defaultSettingsData"], earlier);
+    EXPECT_EQ(engine::SharedRecord(test::kConsentRecord).data["defaultSettingsData"], earlier);
     EXPECT_EQ(pp.interpreter()->popupList().size(), 2u) << "kept for the consent button";
 }
 

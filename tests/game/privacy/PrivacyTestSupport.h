@@ -17,6 +17,7 @@
 #include "game/privacy/PrivacyClips.h"
 #include "game/privacy/elements/VelEf.h"
 #include "tests/engine/store/TempDir.h"
+#include "tests/game/privacy/ConsentRuleNames.h"
 
 namespace nimbleton::test {
 
@@ -70,7 +71,7 @@ protected:
         engine::MouseEvent ev(engine::MouseEvent::MOUSE_DOWN, 0, 0);
         o->dispatchEvent(ev);
     }
-    nlohmann::json record() const { return engine::SharedRecord(CtrlEU::RECORD_NAME).data; }
+    nlohmann::json record() const { return engine::SharedRecord(kConsentRecord).data; }
 
     enginetest::TempDir dir;
     engine::StagePtr stage;

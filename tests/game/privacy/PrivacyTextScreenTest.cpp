@@ -44,6 +44,11 @@ std::string makePage(int paragraphs) {
     return "<html><head><title>Privacy</title></head>\n<body>\n" + body + "</body>\n</html>\n";
 }
 
+// A file of the privacy text cache: the folder "privacyPolicyTarnwick" of the app's storage folder.
+std::filesystem::path cacheFile(const char* name) {
+    return engine::AppFolders::storage() / "privacyPolicyTarnwick" / name;
+}
+
 // The text without the white space at its end (a text read back from its own HTML loses a trailing space).
 std::string trimmed(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\n')) s.pop_back();
@@ -168,17 +173,21 @@ TEST_F(PrivacyTextScreenTest, OfflineShowsPleaseConnectAndRetriesFiveTimes240Fra
     auto& s = screen();
     EXPECT_TRUE(s.showsPleaseConnect());
     EXPECT_EQ(s.txt->text(), "Please connect to Internet to read our Privacy Rules");
+    EXPECT_DOUBLE_EQ(s.txt->boxHeight(), 100);
+    EXPECT_DOUBLE_EQ(s.txt->defaultTextFormat().size.value_or(0), 35);
+    EXPECT_DOUBLE_EQ(s.txt->y, 0) << "at the lower limit, 0 before any text was laid out";
+    EXPECT_FALSE(s.btnScroll->visible) << "no thumb while there is nothing to scroll";
     EXPECT_EQ(s.pageRequests(), 1);
 
-    for (int retry = 1; retry <= PrivacyTextScreen::CALL_TRY_MAX; ++retry) {
-        frames(PrivacyTextScreen::CALL_TRY_EVERY_SEC - 1);
+    for (int retry = 1; retry <= 5; ++retry) {
+        frames(240 - 1);
         EXPECT_EQ(s.pageRequests(), retry) << "too early, before retry " << retry;
         frames(1);
         EXPECT_EQ(s.pageRequests(), retry + 1) << "retry " << retry;
         ASSERT_TRUE(settleNetwork());
     }
-    frames(3 * PrivacyTextScreen::CALL_TRY_EVERY_SEC);
-    EXPECT_EQ(s.pageRequests(), 1 + PrivacyTextScreen::CALL_TRY_MAX);
+    frames(3 * 240);
+    EXPECT_EQ(s.pageRequests(), 1 + 5);
     EXPECT_FALSE(s.loading());
     EXPECT_TRUE(s.showsPleaseConnect());
     EXPECT_TRUE(logs.contains("[errorPrivacyLoad]:"));
@@ -189,13 +198,13 @@ TEST_F(PrivacyTextScreenTest, APageThatArrivesOnARetryReplacesTheMessageAndIsCac
     server->setFault("privacy.mobile.html", refserver::Fault::of(refserver::FaultKind::Fail500));
     auto& s = screen();
     ASSERT_TRUE(settleNetwork());
-    frames(PrivacyTextScreen::CALL_TRY_EVERY_SEC);
+    frames(240);
     ASSERT_TRUE(settleNetwork());
     EXPECT_EQ(pageRequestsAtServer(), 2u);
     EXPECT_TRUE(s.showsPleaseConnect());
 
     server->clearFaults();
-    frames(PrivacyTextScreen::CALL_TRY_EVERY_SEC);
+    frames(240);
     ASSERT_TRUE(framesUntil([&] { return s.showsText(); }));
     EXPECT_EQ(pageRequestsAtServer(), 3u);
     EXPECT_FALSE(s.loading());
@@ -203,7 +212,7 @@ TEST_F(PrivacyTextScreenTest, APageThatArrivesOnARetryReplacesTheMessageAndIsCac
     EXPECT_EQ(s.txt->text().find("Privacy</title>"), std::string::npos);  // the head is cut off
     EXPECT_EQ(PrivacyTextCache::readPolicy().value_or(""), s.txt->htmlText());
 
-    frames(2 * PrivacyTextScreen::CALL_TRY_EVERY_SEC);
+    frames(2 * 240);
     EXPECT_EQ(pageRequestsAtServer(), 3u);
 }
 
@@ -217,7 +226,7 @@ TEST_F(PrivacyTextScreenTest, TheNextStartShowsTheCachedTextAtOnceThenTheFreshPa
     auto& s = screen();
     EXPECT_TRUE(s.showsText()) << "shown during the construction, before any frame";
     EXPECT_TRUE(trimmed(s.txt->text()) == firstText);
-    frames(2 * PrivacyTextScreen::CALL_TRY_EVERY_SEC);
+    frames(2 * 240);
     EXPECT_EQ(s.pageRequests(), 1) << "a cached text is no missing text";
 
     newRun();
@@ -263,7 +272,7 @@ TEST_F(PrivacyTextScreenTest, ATextLongerThanTheCacheFormIsShownAndCachedWhole) 
     ASSERT_GT(html.size(), engine::LengthPrefixedFile::kMaxBytes);
 
     // The main file keeps its exact form (an empty text); the whole text lies beside it.
-    EXPECT_EQ(engine::LengthPrefixedFile::read(PrivacyTextCache::file(PrivacyTextCache::POLICY_FILE)), "");
+    EXPECT_EQ(engine::LengthPrefixedFile::read(cacheFile("privacypolicy.ptx")), "");
     EXPECT_EQ(PrivacyTextCache::readPolicy(), html);
 
     newRun();
@@ -276,17 +285,16 @@ TEST_F(PrivacyTextScreenTest, ATextLongerThanTheCacheFormIsShownAndCachedWhole) 
     newRun();
     serve(makePage(30));
     ASSERT_TRUE(framesUntil([&] { return screen().txt->text().find("Paragraph 499") == std::string::npos; }));
-    EXPECT_FALSE(std::filesystem::exists(PrivacyTextCache::file(PrivacyTextCache::POLICY_LONG_FILE)));
-    auto main = engine::LengthPrefixedFile::read(PrivacyTextCache::file(PrivacyTextCache::POLICY_FILE));
+    EXPECT_FALSE(std::filesystem::exists(cacheFile("privacypolicy.long.txt")));
+    auto main = engine::LengthPrefixedFile::read(cacheFile("privacypolicy.ptx"));
     ASSERT_TRUE(main);
     EXPECT_NE(main->find("Paragraph 29"), std::string::npos);
 }
 
 TEST_F(PrivacyTextScreenTest, AnUnreadableCacheShowsPleaseConnect) {
     offline();
-    std::filesystem::create_directories(PrivacyTextCache::folder());
-    std::ofstream(PrivacyTextCache::file(PrivacyTextCache::POLICY_FILE), std::ios::binary)
-        << "\x7F\xFFgarbage";
+    std::filesystem::create_directories(cacheFile("privacypolicy.ptx").parent_path());
+    std::ofstream(cacheFile("privacypolicy.ptx"), std::ios::binary) << "\x7F\xFFgarbage";
     engine::LogCapture logs;
     EXPECT_TRUE(screen().showsPleaseConnect());
 }
@@ -295,6 +303,11 @@ TEST_F(PrivacyTextScreenTest, DraggingStaysBetweenTheLimitsAndTheThumbFollows) {
     offline();
     auto& s = screen();
     s.updText(makePage(60), true);
+    EXPECT_DOUBLE_EQ(s.Ys(), -340);
+    EXPECT_DOUBLE_EQ(s.txt->y, -340);
+    EXPECT_DOUBLE_EQ(s.txt->boxHeight(), s.txt->textHeight() + 100);
+    EXPECT_DOUBLE_EQ(s.Ym(), 400 - s.txt->boxHeight());
+    EXPECT_TRUE(s.btnScroll->visible);
     ASSERT_LT(s.Ym(), s.Ys());
     s.show(app->stagePtr());
     ASSERT_TRUE(s.shown());

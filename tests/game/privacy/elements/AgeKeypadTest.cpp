@@ -39,20 +39,23 @@ TEST(AgeKeypadTest, TheDigitKeypad) {
         int correct;
         uint32_t color;
     };
+    const uint32_t grey = 0xCBCBCB, red = 0xFF0000;  // the entry's colours
+    // clang-format off
     const Step steps[] = {
-        {"b4", "4", 1, VelAgeEntry::ENTRY_GREY},
-        {"b2", "42", 1, VelAgeEntry::ENTRY_GREY},
-        {"b7", "42", 1, VelAgeEntry::ENTRY_GREY},  // a third digit is refused
-        {"bb", "4", 1, VelAgeEntry::ENTRY_GREY},
-        {"bb", "", 0, VelAgeEntry::ENTRY_GREY},
-        {"bb", "", 0, VelAgeEntry::ENTRY_GREY},    // nothing to take away
-        {"b0", "0", 0, VelAgeEntry::ENTRY_RED},    // 0 is no age
-        {"b0", "00", 0, VelAgeEntry::ENTRY_RED},
-        {"bb", "0", 0, VelAgeEntry::ENTRY_RED},
-        {"bb", "", 0, VelAgeEntry::ENTRY_GREY},
-        {"b9", "9", 1, VelAgeEntry::ENTRY_GREY},
-        {"b9", "99", 1, VelAgeEntry::ENTRY_GREY},
+        {"b4", "4", 1, grey},
+        {"b2", "42", 1, grey},
+        {"b7", "42", 1, grey},  // a third digit is refused
+        {"bb", "4", 1, grey},
+        {"bb", "", 0, grey},
+        {"bb", "", 0, grey},    // nothing to take away
+        {"b0", "0", 0, red},    // 0 is no age
+        {"b0", "00", 0, red},
+        {"bb", "0", 0, red},
+        {"bb", "", 0, grey},
+        {"b9", "9", 1, grey},
+        {"b9", "99", 1, grey},
     };
+    // clang-format on
     for (const auto& s : steps) {
         press(t, *k, s.button);
         EXPECT_EQ(k->entry(), s.entry) << s.button;
@@ -84,10 +87,10 @@ TEST(AgeKeypadTest, TheAgePicker) {
     press(t, *p, "b13");
     EXPECT_EQ(p->userAge(), 6);
     EXPECT_EQ(display(*p)->text(), "6");
-    EXPECT_EQ(display(*p)->textColor(), VelAgeEntry::ENTRY_GREY);
+    EXPECT_EQ(display(*p)->textColor(), 0xCBCBCBu);
     press(t, *p, "b19");
     EXPECT_EQ(p->entry(), "0");
-    EXPECT_EQ(display(*p)->textColor(), VelAgeEntry::ENTRY_RED);
+    EXPECT_EQ(display(*p)->textColor(), 0xFF0000u);
     EXPECT_EQ(p->correctValue, 0);
     press(t, *p, "b0");
     EXPECT_EQ(p->userAge(), 19);

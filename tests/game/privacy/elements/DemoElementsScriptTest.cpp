@@ -127,7 +127,7 @@ TEST(DemoElementsScriptTest, ScreenshotsOfEveryPopup) {
     // A wrong answer shows the message and a new task.
     auto wrong = task->mc->child<engine::MovieClip>("b0");  // shows 60
     t.tapOn(*wrong);
-    EXPECT_EQ(task->state, VelParentsTask::WRONG_AGAIN);
+    EXPECT_EQ(task->state, 2);
     t.frames(1);
     shots.push_back(t.screenshot("demo_3_parents_task_wrong"));
 
@@ -189,7 +189,7 @@ TEST(DemoElementsScriptTest, AParentWalksThroughThePopups) {
     auto task = demo.element<VelParentsTask>("prtask_a");
     ASSERT_TRUE(task);
     auto answer = [&](VelParentsTask& tk) {
-        for (int i = 0; i < VelParentsTask::ANSWERS; ++i) {
+        for (int i = 0; i < 6; ++i) {
             auto b = tk.mc->child<engine::MovieClip>("b" + std::to_string(i));
             if (b->child<engine::TextField>("txt")->text() == std::to_string(tk.result)) return b;
         }

@@ -14,13 +14,15 @@ std::string label(const VelParentsTask& task, int i) {
     auto b = task.mc->child<engine::DisplayObjectContainer>("b" + std::to_string(i));
     return b->child<engine::TextField>("txt")->text();
 }
-std::string field(const VelParentsTask& task, const char* name) { return task.mc->child<engine::TextField>(name)->text(); }
+std::string field(const VelParentsTask& task, const char* name) {
+    return task.mc->child<engine::TextField>(name)->text();
+}
 engine::MovieClipPtr button(const VelParentsTask& task, int i) {
     return task.mc->child<engine::MovieClip>("b" + std::to_string(i));
 }
 // An answer button that shows another number than the result.
 int wrongButton(const VelParentsTask& task) {
-    for (int i = 0; i < VelParentsTask::ANSWERS; ++i) {
+    for (int i = 0; i < 6; ++i) {
         if (label(task, i) != std::to_string(task.result)) return i;
     }
     return -1;
@@ -39,7 +41,7 @@ TEST(ParentsTaskTest, TheProductFormFromItsDraws) {
     EXPECT_FALSE(task->mc->getChildByName("txt_wrong")->visible);
     const char* expected[] = {"99", "45", "35", "56", "15", "5"};  // b0 to b5; ⌊6 × 0.5⌋ = 3 shows 56
     for (int i = 0; i < 6; ++i) EXPECT_EQ(label(*task, i), expected[i]) << i;
-    EXPECT_EQ(task->state, VelParentsTask::WAITING);
+    EXPECT_EQ(task->state, -1);
     EXPECT_EQ(toInteger(t.get(*task, "errorMax")), 2);
     EXPECT_EQ(toInteger(t.get(*task, "result")), 56);
 }
@@ -87,24 +89,24 @@ TEST(ParentsTaskTest, StatesAfterRightAndWrongPresses) {
     // With errorMax 2: the first wrong press gives state 2, a message and a new task; the second 3.
     t.randoms({0.5, 0.5, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.0});
     t.tapOn(*button(*task, wrongButton(*task)));
-    EXPECT_EQ(task->state, VelParentsTask::WRONG_AGAIN);
+    EXPECT_EQ(task->state, 2);
     EXPECT_EQ(task->errorK, 1);
     EXPECT_TRUE(task->mc->getChildByName("txt_wrong")->visible);
     EXPECT_EQ(field(*task, "txt_task"), "5 x 5 = ");
     EXPECT_EQ(task->result, 25);
     t.tapOn(*button(*task, wrongButton(*task)));
-    EXPECT_EQ(task->state, VelParentsTask::WRONG_END);
+    EXPECT_EQ(task->state, 3);
     EXPECT_EQ(field(*task, "txt_task"), "5 x 5 = ");  // no new task at the end
 
     // Presses still count: the right one gives 1, and a wrong one after it 2 or 3 again.
     t.tapOn(*button(*task, 0));
-    EXPECT_EQ(task->state, VelParentsTask::RIGHT);
+    EXPECT_EQ(task->state, 1);
     EXPECT_TRUE(task->clicked);
     t.tapOn(*button(*task, wrongButton(*task)));
-    EXPECT_EQ(task->state, VelParentsTask::WRONG_END);
+    EXPECT_EQ(task->state, 3);
     ASSERT_TRUE(t.set(*task, "errorMax", "10"));
     t.tapOn(*button(*task, wrongButton(*task)));
-    EXPECT_EQ(task->state, VelParentsTask::WRONG_AGAIN);
+    EXPECT_EQ(task->state, 2);
     EXPECT_EQ(toInteger(t.get(*task, "errorK")), 4);
 }
 
@@ -114,7 +116,7 @@ TEST(ParentsTaskTest, APressBesideTheAnswersChangesNothing) {
     task->x = -380;
     task->y = -180;
     t.tapOn(*task->mc->getChildByName("txt_task"));
-    EXPECT_EQ(task->state, VelParentsTask::WAITING);
+    EXPECT_EQ(task->state, -1);
     EXPECT_EQ(task->errorK, 0);
     EXPECT_TRUE(task->clicked);  // it is still a press on the element
     task->dispose();

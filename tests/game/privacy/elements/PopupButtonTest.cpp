@@ -17,7 +17,7 @@ TEST(PopupButtonTest, LabelBoxLayout) {
     const double bw = btn->bg->picWidth(), bh = btn->bg->picHeight();
     ASSERT_GE(bh, 96);
     EXPECT_EQ(btn->txt->tf->text(), "Accept");
-    EXPECT_EQ(btn->txt->textSize(), VelButton::DFL_SIZE);
+    EXPECT_EQ(btn->txt->textSize(), 36);
     EXPECT_EQ(btn->txt->tf->getTextFormat().align, engine::TextAlign::Center);
     EXPECT_EQ(btn->txt->tf->getTextFormat().color, 0u);
     EXPECT_DOUBLE_EQ(btn->txt->tf->boxWidth(), 0.9 * bw);
