@@ -46,7 +46,8 @@ double main::randomNumber(double low, double high) { return std::floor(random01(
 
 main::main() {
     instanse = this;
-    // One shell per run: the run's class-wide state starts here.
+    // The class-wide values live in the run, so every run starts them fresh. A second shell in the same
+    // run (a test that plays a second start of the app on the same device) starts them again here.
     petId = 3;
     levelId = 1;
     LdSkin::adCounter = 0;
