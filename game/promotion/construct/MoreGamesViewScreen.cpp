@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/library/Library.h"
@@ -148,6 +149,9 @@ void MoreGamesViewScreen::redraw(const std::vector<std::string>& viewList) {
 
 void MoreGamesViewScreen::show(engine::DisplayObject* display) {
     engine::DisplayObject* screen = display && display->stage() ? display->stage() : display;
+    // Without a display object the list opens over the whole app.
+    if (!screen)
+        if (auto* app = engine::App::current()) screen = &app->stage();
     if (screen) {
         screenSubs_.clear();
         screen_ = screen->self();
