@@ -1,6 +1,8 @@
 // The popup interpreter's costs against baselines measured in the same run:
 // - parsing a 20 KB script and building its first popup, against a plain pass over the same bytes;
-// - the per-frame pass over a popup of 30 elements, against the 1/30 s of a frame (goal: under 1 %).
+// - building a popup from the script read once, against reading the text again for every build;
+// - the per-frame pass over a popup of 30 elements with the commands read once, against reading each
+//   command text at every frame, and against the 1/30 s of a frame (goal: under 1 %).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,7 +15,9 @@
 #include "engine/display/Stage.h"
 #include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/privacy/CompiledScript.h"
 #include "game/privacy/CtrlEU.h"
+#include "game/privacy/PopupView.h"
 
 namespace {
 
@@ -96,7 +100,7 @@ void BM_ParseAndFirstPopup(benchmark::State& state) {
     ctrl->setVal("int_agree", nimbleton::ScriptValue::ofInt(0));
     for (auto _ : state) {
         ctrl->parse(s);
-        ctrl->makePopup(ctrl->popupList().front().first);
+        ctrl->makePopup(ctrl->script()->popups.front().name);
         benchmark::DoNotOptimize(ctrl->curPopUp->numChildren());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
@@ -131,6 +135,63 @@ void BM_FramePass30(benchmark::State& state) {
 }
 BENCHMARK(BM_FramePass30)->Unit(benchmark::kMicrosecond);
 
+// A popup built from the script as it was read when it arrived.
+void BM_BuildFromCompiled(benchmark::State& state) {
+    auto ctrl = env().make();
+    ctrl->setVal("int_agree", nimbleton::ScriptValue::ofInt(0));
+    ctrl->parse(script20k());
+    const std::string first = ctrl->popupList().front().first;
+    for (auto _ : state) {
+        ctrl->interpreter().newBudget();  // each build in a frame of its own
+        ctrl->makePopup(first);
+        benchmark::DoNotOptimize(ctrl->curPopUp->numChildren());
+    }
+    if (ctrl->curPopUp->numChildren() != 30) state.SkipWithError("the popup was not built");
+    ctrl->dispose();
+    ctrl->removeFromParent();
+}
+BENCHMARK(BM_BuildFromCompiled)->Unit(benchmark::kMicrosecond);
+
+// The same popup when the text is read again for each build, as the interpreter did before.
+void BM_BuildFromText(benchmark::State& state) {
+    auto ctrl = env().make();
+    ctrl->setVal("int_agree", nimbleton::ScriptValue::ofInt(0));
+    ctrl->parse(script20k());
+    const std::string first = ctrl->popupList().front().first;
+    for (auto _ : state) {
+        ctrl->interpreter().newBudget();
+        nimbleton::CommandCache fresh(CtrlEU::MAX_COMMAND_DEPTH);
+        ctrl->run(nimbleton::compileScript(script20k(), fresh, nimbleton::PopupView::MAX_ELEMENTS));
+        ctrl->makePopup(first);
+        benchmark::DoNotOptimize(ctrl->curPopUp->numChildren());
+    }
+    if (ctrl->curPopUp->numChildren() != 30) state.SkipWithError("the popup was not built");
+    ctrl->dispose();
+    ctrl->removeFromParent();
+}
+BENCHMARK(BM_BuildFromText)->Unit(benchmark::kMicrosecond);
+
+// The pass when every element's command text is read again at every frame, as before.
+void BM_FramePass30FromText(benchmark::State& state) {
+    auto ctrl = env().make();
+    ctrl->setVal("int_agree", nimbleton::ScriptValue::ofInt(0));
+    ctrl->parse(script20k());
+    ctrl->makePopup(ctrl->popupList().front().first);
+    auto& view = ctrl->view();
+    for (auto _ : state) {
+        for (const auto& e : view.frameEntries()) {
+            if (const std::string* text = view.frameCommands(e)) {
+                auto list = nimbleton::compileCommands(*text, CtrlEU::MAX_COMMAND_DEPTH);
+                ctrl->interpreter().run(*list);
+            }
+        }
+        ctrl->interpreter().newBudget();
+    }
+    ctrl->dispose();
+    ctrl->removeFromParent();
+}
+BENCHMARK(BM_FramePass30FromText)->Unit(benchmark::kMicrosecond);
+
 // Keeps the time per iteration of each run, to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -162,6 +223,15 @@ int main(int argc, char** argv) {
     if (t.count("BM_PlainPass") && t.count("BM_ParseAndFirstPopupWithRecord")) {
         std::printf("parse + first popup + record write / plain pass: %.1f x\n",
                     t["BM_ParseAndFirstPopupWithRecord"] / t["BM_PlainPass"]);
+    }
+    if (t.count("BM_BuildFromCompiled") && t.count("BM_BuildFromText")) {
+        std::printf(
+            "build from the script read once / reading the text for each build: %.2f (goal: under 1)\n",
+            t["BM_BuildFromCompiled"] / t["BM_BuildFromText"]);
+    }
+    if (t.count("BM_FramePass30") && t.count("BM_FramePass30FromText")) {
+        std::printf("per-frame pass, commands read once / read at every frame: %.2f (goal: at most 1)\n",
+                    t["BM_FramePass30"] / t["BM_FramePass30FromText"]);
     }
     if (t.count("BM_FramePass30")) {
         double share = t["BM_FramePass30"] / (1.0 / 30.0) * 100.0;

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Tween.h"
 
@@ -110,6 +111,8 @@ void App::step() {
     }
     clock.runTicks();
     for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i]();
+    // The frame's saves reach the disk together: at most one write a frame.
+    Run::current().store().flushChanges();
     Tween::updateAll(clock.nowMs());
     clock.countFrame();
     render();

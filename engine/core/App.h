@@ -1,7 +1,7 @@
 #pragma once
 // The running app: the stage, the frame loop, lifecycle notices and the keys.
 // A frame: input → timers and delayed calls due → clips advance, ENTER_FRAME and per-frame ticks,
-// services (network, sound) → tweens → render.
+// services (network, sound), then the key-value store writes the frame's saves → tweens → render.
 #include <functional>
 #include <memory>
 #include <string>

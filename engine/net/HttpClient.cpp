@@ -6,11 +6,13 @@
 #include <cctype>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Run.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
+#include "engine/net/AddressPolicy.h"
 
 namespace engine {
 namespace detail {
@@ -43,6 +45,7 @@ public:
         std::string body;
         std::string postData;
         bool overCap = false;
+        std::string refused;  // why the address policy stopped the request before it was sent
         char error[CURL_ERROR_SIZE] = {};
     };
 
@@ -90,14 +93,18 @@ public:
         auto handle = t->request;
         debugLog("[HttpClient] " + method + " " + url + logDetail);
 
+        // Values are often put into addresses unescaped; bytes that can never stand in one are encoded
+        // so the address still parses, everything else goes as it is.
+        std::string target = encodeUnsafeUrlBytes(url);
+        if (auto why = AddressPolicy::refusal(target)) {
+            queueFailure(std::move(t), HttpFailureKind::BadAddress, *why);
+            return handle;
+        }
         if (!multi_ || !(t->easy = curl_easy_init())) {
             queueFailure(std::move(t), HttpFailureKind::Other, "the HTTP library could not start a request");
             return handle;
         }
         CURL* e = t->easy;
-        // Values are often put into addresses unescaped; bytes that can never stand in one are encoded
-        // so the address still parses, everything else goes as it is.
-        std::string target = encodeUnsafeUrlBytes(url);
         curl_easy_setopt(e, CURLOPT_URL, target.c_str());
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
@@ -110,6 +117,9 @@ public:
                           return std::tolower(static_cast<unsigned char>(a)) == b;
                       });
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        // Each request of the chain, redirects included, is judged by the address policy before it is sent.
+        curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &HttpEngine::onPrereq);
+        curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -198,6 +208,22 @@ private:
         return n;
     }
 
+    static int onPrereq(void* user, char* primaryIp, char*, int, int) {
+        auto* t = static_cast<Transfer*>(user);
+        char* effective = nullptr;
+        curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
+        std::string now = effective ? effective : "";
+        std::optional<std::string> why = AddressPolicy::refusal(now);
+        // A loopback name must also have led to a loopback address.
+        if (!why && !AddressPolicy::kPlainHttpAllowed && AddressPolicy::isPlainHttp(now) && primaryIp &&
+            !AddressPolicy::isLoopbackAddress(primaryIp)) {
+            why = "refused: plain http to " + std::string(primaryIp) + ", an address other than loopback";
+        }
+        if (!why) return CURL_PREREQFUNC_OK;
+        t->refused = *why + " (at " + urlWithoutQuery(now).substr(0, 200) + ")";
+        return CURL_PREREQFUNC_ABORT;
+    }
+
     void detach(Transfer& t) {
         if (!t.easy) return;
         if (multi_) curl_multi_remove_handle(multi_, t.easy);
@@ -240,6 +266,11 @@ private:
     static HttpFailure describe(Transfer& t, CURLcode code, int status) {
         HttpFailure f;
         std::string detail = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+        if (!t.refused.empty()) {
+            f.kind = HttpFailureKind::BadAddress;
+            f.reason = t.refused;
+            return f;
+        }
         if (code == CURLE_OK) {
             f.kind = HttpFailureKind::HttpStatus;
             f.status = status;

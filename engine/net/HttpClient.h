@@ -2,7 +2,8 @@
 // HTTP for the app's one thread: requests run on libcurl's multi interface and advance only in poll(),
 // which the frame loop calls once per frame; nothing blocks and no thread is started. Every notice
 // (completion or failure) is delivered from poll(), never from the call that starts a request.
-// Certificates are always checked; only http and https addresses are followed.
+// Certificates are always checked; only http and https addresses are followed, and plain http only to
+// loopback (AddressPolicy), for the first request and every redirect alike.
 #include <chrono>
 #include <cstddef>
 #include <memory>

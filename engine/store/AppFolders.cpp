@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -24,23 +24,58 @@ namespace {
 struct Override {
     bool active = false;
     fs::path storage, documents, home;
+    // The account's home as the user database would give it; set: a test's stand-in for that lookup.
+    bool accountHomeSet = false;
+    std::optional<fs::path> accountHome;
+};
+
+// What has been said this run, so a missing or refused folder is logged once, not at every file.
+struct Said {
+    std::string refused;
+    bool noHome = false;
+    bool noFolder = false;
 };
 
 Override& overrides() { return run().state<Override>(); }
+Said& said() { return run().state<Said>(); }
 
 std::string envOr(const char* name, const std::string& fallback) {
     const char* v = std::getenv(name);
     return (v && *v) ? std::string(v) : fallback;
 }
 
-fs::path systemHome() {
-    if (const char* h = std::getenv("HOME"); h && *h) return h;
+std::optional<fs::path> accountHome() {
+    if (overrides().accountHomeSet) return overrides().accountHome;
     std::vector<char> buf(16384);
     passwd pw{};
     passwd* out = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &out) == 0 && out && out->pw_dir)
-        return out->pw_dir;
-    return fs::temp_directory_path();
+    if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &out) == 0 && out && out->pw_dir &&
+        out->pw_dir[0] == '/')
+        return fs::path(out->pw_dir);
+    return std::nullopt;
+}
+
+// $HOME, else the account's home from the user database. Never a shared folder such as the system's
+// temporary one: another user could have put files there for the app to trust.
+std::optional<fs::path> systemHome() {
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') return fs::path(h);
+    if (auto h = accountHome()) return h;
+    if (!said().noHome) {
+        said().noHome = true;
+        log("[AppFolders] this account has no home folder; nothing is stored this run");
+    }
+    return std::nullopt;
+}
+
+// An existing data folder must be a folder of this user that no one else can write into; anything
+// else may hold files planted by another account. A folder that does not exist yet is made 0700.
+std::optional<std::string> untrusted(const fs::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return std::nullopt;
+    if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+    if (st.st_uid != ::geteuid()) return "it belongs to another user";
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return "other users can write into it";
+    return std::nullopt;
 }
 
 // XDG user-dirs: a line XDG_DOCUMENTS_DIR="$HOME/Some Folder" in $XDG_CONFIG_HOME/user-dirs.dirs.
@@ -66,6 +101,11 @@ std::optional<fs::path> xdgDocuments(const fs::path& home) {
 
 std::string describe(const std::error_code& ec) { return ec.message(); }
 
+unsigned long randomTag() {
+    std::random_device rd;
+    return (static_cast<unsigned long>(rd()) << 16) ^ rd();
+}
+
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
@@ -82,21 +122,39 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 fs::path AppFolders::storage() {
-    if (overrides().active) return overrides().storage;
-    fs::path home = systemHome();
-    return fs::path(envOr("XDG_DATA_HOME", (home / ".local" / "share").string())) / "nimbleton";
+    fs::path dir;
+    if (overrides().active) {
+        dir = overrides().storage;
+    } else {
+        auto home = systemHome();
+        if (!home) return {};
+        fs::path data = envOr("XDG_DATA_HOME", "");
+        // The XDG rules ignore a relative setting.
+        if (!data.is_absolute()) data = *home / ".local" / "share";
+        dir = data / "nimbleton";
+    }
+    if (auto why = untrusted(dir)) {
+        if (said().refused != dir.string()) {
+            said().refused = dir.string();
+            log("[AppFolders] the data folder " + dir.string() + " is refused: " + *why +
+                "; nothing is stored this run");
+        }
+        return {};
+    }
+    return dir;
 }
 
 fs::path AppFolders::documents() {
     if (overrides().active) return overrides().documents;
-    fs::path home = systemHome();
-    if (auto d = xdgDocuments(home)) return *d;
-    return home / "Documents";
+    auto home = systemHome();
+    if (!home) return {};
+    if (auto d = xdgDocuments(*home)) return *d;
+    return *home / "Documents";
 }
 
 fs::path AppFolders::home() {
     if (overrides().active) return overrides().home;
-    return systemHome();
+    return systemHome().value_or(fs::path());
 }
 
 fs::path AppFolders::folder(Folder which) {
@@ -116,10 +174,55 @@ void AppFolders::overrideRoot(const fs::path& root) {
 }
 
 void AppFolders::overrideFolders(const fs::path& storage, const fs::path& documents, const fs::path& home) {
-    overrides() = Override{true, storage, documents, home};
+    Override& o = overrides();
+    o.active = true;
+    o.storage = storage;
+    o.documents = documents;
+    o.home = home;
 }
 
-void AppFolders::clearOverride() { overrides() = Override{}; }
+void AppFolders::clearOverride() {
+    Override& o = overrides();
+    o.active = false;
+    o.storage = o.documents = o.home = fs::path();
+}
+
+void AppFolders::overrideAccountHome(std::optional<fs::path> home) {
+    overrides().accountHomeSet = true;
+    overrides().accountHome = std::move(home);
+}
+
+void AppFolders::clearAccountHomeOverride() {
+    overrides().accountHomeSet = false;
+    overrides().accountHome.reset();
+}
+
+bool AppFolders::makeFolders(const fs::path& dir) {
+    if (dir.empty() || !dir.is_absolute()) return false;
+    fs::path at;
+    for (const auto& part : dir) {
+        at /= part;
+        if (::mkdir(at.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        log("[AppFolders] cannot create folder " + dir.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        log("[AppFolders] cannot create folder " + dir.string() + ": a file is in the way");
+        return false;
+    }
+    return true;
+}
+
+bool AppFolders::placeable(const fs::path& path) {
+    if (path.is_absolute()) return true;
+    if (!said().noFolder) {
+        said().noFolder = true;
+        log("[AppFolders] no data folder this run: " + path.string() +
+            " and other files are neither read nor written");
+    }
+    return false;
+}
 
 std::optional<fs::path> AppFolders::safeJoin(const fs::path& folder, std::string_view relative) {
     auto refuse = [&](const char* why) -> std::optional<fs::path> {
@@ -144,16 +247,19 @@ std::optional<fs::path> AppFolders::file(Folder which, std::string_view relative
 }
 
 bool AppFolders::exists(const fs::path& path) {
+    if (!path.is_absolute()) return false;
     std::error_code ec;
     return fs::exists(path, ec);
 }
 
 bool AppFolders::isFile(const fs::path& path) {
+    if (!path.is_absolute()) return false;
     std::error_code ec;
     return fs::is_regular_file(path, ec);
 }
 
 std::optional<std::string> AppFolders::readText(const fs::path& path) {
+    if (!placeable(path)) return std::nullopt;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
@@ -176,20 +282,18 @@ std::optional<std::vector<std::uint8_t>> AppFolders::readBytes(const fs::path& p
 }
 
 bool AppFolders::writeBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    static std::atomic<unsigned> counter{0};
-    std::error_code ec;
+    if (!placeable(path)) return false;
     fs::path dir = path.parent_path();
-    if (!dir.empty()) {
-        fs::create_directories(dir, ec);
-        if (ec) {
-            log("[AppFolders] cannot create folder " + dir.string() + ": " + describe(ec));
-            return false;
-        }
+    if (!makeFolders(dir)) return false;
+    // The process id and a random part keep two writers (or two runs of this process) apart.
+    fs::path tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        tmp = dir / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(randomTag()));
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno != EEXIST) break;
     }
-    fs::path tmp =
-        (dir.empty() ? fs::path(".") : dir) / ("." + path.filename().string() + ".tmp-" +
-                                               std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         log("[AppFolders] cannot write " + path.string() + ": " + std::strerror(errno));
         return false;
@@ -210,7 +314,7 @@ bool AppFolders::writeBytes(const fs::path& path, std::span<const std::uint8_t> 
         return false;
     }
     // The rename reaches the disk only when the folder's entry does.
-    int dfd = ::open((dir.empty() ? fs::path(".") : dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
@@ -224,6 +328,7 @@ bool AppFolders::writeText(const fs::path& path, std::string_view text) {
 }
 
 bool AppFolders::remove(const fs::path& path) {
+    if (!placeable(path)) return false;
     std::error_code ec;
     bool removed = fs::remove(path, ec);
     if (ec) log("[AppFolders] cannot remove " + path.string() + ": " + describe(ec));

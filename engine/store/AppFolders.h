@@ -16,7 +16,10 @@ public:
     enum class Folder { Storage, Documents, Home };
 
     // Desktop: $XDG_DATA_HOME/nimbleton (else ~/.local/share/nimbleton), the XDG documents folder
-    // (else ~/Documents) and $HOME. An override, when set, wins.
+    // (else ~/Documents) and $HOME, else the account's home from the user database. An override, when
+    // set, wins. With no home, each is an empty path and nothing is read or written (said once in the log).
+    // An existing storage folder that is not this user's own, or that others can write into, is refused
+    // the same way: it may hold files planted by another account.
     static std::filesystem::path storage();
     static std::filesystem::path documents();
     static std::filesystem::path home();
@@ -27,6 +30,14 @@ public:
     static void overrideFolders(const std::filesystem::path& storage, const std::filesystem::path& documents,
                                 const std::filesystem::path& home);
     static void clearOverride();
+    // Tests: stands in for the user database's answer for this account's home (none: no home).
+    static void overrideAccountHome(std::optional<std::filesystem::path> home);
+    static void clearAccountHomeOverride();
+
+    // Creates the missing folders of an absolute path, each readable by the user alone (0700).
+    static bool makeFolders(const std::filesystem::path& dir);
+    // False (said once in the log) for a path that is not absolute: one built on a folder there is not.
+    static bool placeable(const std::filesystem::path& path);
 
     // folder / relative, or none (with a log line) when relative is empty, absolute, or has a ".."
     // component, or holds a NUL character.
@@ -43,6 +54,7 @@ public:
 
     // Whole-file writes that create missing folders and replace the file atomically (a temporary file
     // beside it, flushed to disk, then renamed), so a crash leaves the old file or the new one, never half.
+    // Files are made readable by the user alone (0600), folders 0700.
     static bool writeBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
     static bool writeText(const std::filesystem::path& path, std::string_view text);
 

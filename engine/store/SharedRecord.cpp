@@ -13,6 +13,8 @@ KeyValueStore& SharedRecord::store() { return store_ ? *store_ : run().store(); 
 
 bool SharedRecord::flush() { return store().write(name_, data); }
 
+bool SharedRecord::markChanged() { return store().markChanged(name_, data); }
+
 void SharedRecord::reload() { data = store().read(name_); }
 
 bool SharedRecord::clear() {

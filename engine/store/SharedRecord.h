@@ -1,6 +1,6 @@
 #pragma once
 // A record of the key-value store held in memory: members are loaded when it is made, changed in `data`,
-// and written back whole by flush().
+// and written back whole: at once by flush(), or with the frame's other saves by markChanged().
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -21,6 +21,10 @@ public:
 
     // Writes `data` as the whole record; true once it is on disk.
     bool flush();
+    // Hands `data` to the store as the record's new members; the store writes it at the end of the frame
+    // (KeyValueStore::flushChanges), so saving many times in one frame costs one disk write. False when
+    // the store refuses the members (with a log line).
+    bool markChanged();
     // Drops unsaved changes and loads the record again.
     void reload();
     // Empties `data` and the stored record.

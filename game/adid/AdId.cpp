@@ -3,34 +3,25 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/device/AdvertisingIdService.h"
 #include "engine/time/Clock.h"
 
 namespace nimbleton {
 namespace {
 
-const char* const kAnswerKey = "AdId.answer";
-
-std::unique_ptr<AdId>& single() {
-    static std::unique_ptr<AdId> s;
-    return s;
-}
-
-std::shared_ptr<engine::EventSource>& source() {
-    // Never destroyed: the gate unsubscribes in its destructor, which may run after this at exit.
-    static auto* s = new std::shared_ptr<engine::EventSource>(std::make_shared<engine::EventSource>());
-    return *s;
-}
-
-bool& supported() {
-    static bool s = false;
-    return s;
-}
-
-bool& making() {
-    static bool s = false;
-    return s;
-}
+// The class-wide state of AdId, per run.
+struct AdIdState {
+    std::unique_ptr<AdId> single;
+    std::shared_ptr<engine::EventSource> source = std::make_shared<engine::EventSource>();
+    bool supported = false;
+    bool making = false;
+};
+AdIdState& state() { return engine::run().state<AdIdState>(); }
+std::unique_ptr<AdId>& single() { return state().single; }
+std::shared_ptr<engine::EventSource>& source() { return state().source; }
+bool& supported() { return state().supported; }
+bool& making() { return state().making; }
 
 // Makes init() the one way to construct, and resets the flag however the constructor ends.
 struct MakingScope {
@@ -44,10 +35,7 @@ AdId::AdId() {
     if (!making()) throw std::logic_error("Instantiate with init() first");
 }
 
-AdId::~AdId() {
-    if (timeoutCall_) engine::Clock::shared().cancel(timeoutCall_);
-    engine::AdvertisingIdService::shared().removeListenersOf(this);
-}
+AdId::~AdId() = default;
 
 void AdId::init() {
     if (single()) return;
@@ -92,7 +80,7 @@ bool AdId::dispatchEvent(const std::string& type) {
 bool AdId::isSupported() { return supported(); }
 
 void AdId::ask() {
-    auto& service = engine::AdvertisingIdService::shared();
+    auto& service = engine::run().advertisingId();
     service.start("");
     supported() = service.isSupported();
     if (!supported()) {
@@ -102,15 +90,11 @@ void AdId::ask() {
         finish();
         return;
     }
-    std::weak_ptr<int> alive = alive_;
-    service.addEventListener(engine::AdvertisingIdEvent::COMPLETE, engine::ListenerId(this, kAnswerKey),
-                             [this, alive](engine::Event& e) {
-                                 if (alive.expired()) return;
-                                 auto* answer = dynamic_cast<engine::AdvertisingIdEvent*>(&e);
-                                 if (answer) onAnswer(answer->advertisingId, answer->limitAdTracking);
-                             });
-    timeoutCall_ = engine::Clock::shared().callLater(
-        ANSWER_TIMEOUT_MS, [this] { onTimeout(); }, alive);
+    answer_ = service.listen(engine::AdvertisingIdEvent::COMPLETE, [this](engine::Event& e) {
+        auto* answer = dynamic_cast<engine::AdvertisingIdEvent*>(&e);
+        if (answer) onAnswer(answer->advertisingId, answer->limitAdTracking);
+    });
+    timeoutCall_ = engine::run().clock().after(ANSWER_TIMEOUT_MS, [this] { onTimeout(); });
     service.requestId();
 }
 
@@ -120,8 +104,7 @@ void AdId::onAnswer(const std::string& identifier, bool limitAdTracking) {
             "[AdId] an answer of the advertising-identifier service after the outcome was sent is ignored");
         return;
     }
-    if (timeoutCall_) engine::Clock::shared().cancel(timeoutCall_);
-    timeoutCall_ = 0;
+    timeoutCall_.reset();
     id = identifier;
     trackingEnabled = limitAdTracking;
     engine::debugLog("[AdId] advertising identifier: " + identifier);
@@ -130,21 +113,22 @@ void AdId::onAnswer(const std::string& identifier, bool limitAdTracking) {
 }
 
 void AdId::onTimeout() {
-    timeoutCall_ = 0;
+    timeoutCall_.release();
     if (received_) return;
     timedOut_ = true;
-    // Not knowing the device's setting is treated as the stricter one: no interest-based ads.
+    // No identifier this run, and nothing known of the device's setting: the stored decision stays.
     id.reset();
-    trackingEnabled = true;
+    trackingEnabled = false;
     engine::log("[AdId] the advertising-identifier service did not answer within " +
                 std::to_string(static_cast<int>(ANSWER_TIMEOUT_MS)) +
-                " ms; no identifier, ad tracking counts as limited");
+                " ms; no identifier this run, the stored ad decision stays");
     finish();
 }
 
 void AdId::finish() {
     received_ = true;
-    engine::AdvertisingIdService::shared().removeListenersOf(this);
+    answer_.reset();
+    timeoutCall_.reset();
     // A listener may start a new run, which drops this instance and the event source: the source is held
     // while it dispatches, and nothing of this instance is touched afterwards.
     auto events = source();

@@ -1,13 +1,15 @@
 #pragma once
 // The device's advertising identifier for the boot gate: asks the advertising-identifier service once per
 // run and announces the outcome with the class-level event IDFA_RECEIVED. Without a service the outcome is
-// known at once (no identifier); a service that does not answer within ANSWER_TIMEOUT_MS counts as one that
-// gave no identifier and limits ad tracking, so the game never waits for it for ever.
+// known at once (no identifier); a service that does not answer within ANSWER_TIMEOUT_MS gives no
+// identifier for this run, so the game never waits for it for ever. A timeout says nothing about the
+// device's tracking setting: only an answer that says tracking is limited changes the stored decision.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/core/Subscription.h"
 #include "engine/events/EventSource.h"
 
 namespace nimbleton {
@@ -60,9 +62,8 @@ private:
     void onTimeout();
     void finish();
 
-    // Guards the service listener and the timeout of this instance.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-    std::uint64_t timeoutCall_ = 0;
+    engine::Subscription answer_;
+    engine::Subscription timeoutCall_;
     bool received_ = false;
     bool timedOut_ = false;
 };

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
-#include "engine/library/Library.h"
 #include "game/adid/AdId.h"
 #include "game/privacy/BtnConfigMc.h"
 #include "game/privacy/PrivacyPolicy.h"
@@ -12,12 +12,11 @@
 namespace nimbleton {
 
 namespace {
-// Never destroyed at exit: the gate's end touches the consent package, whose statics may be gone
-// by then. A run ends the gate with resetForNewRun() instead.
-std::shared_ptr<BootUp>& single() {
-    static auto* s = new std::shared_ptr<BootUp>();
-    return *s;
-}
+// The gate of the run.
+struct Gate {
+    std::shared_ptr<BootUp> gate;
+};
+std::shared_ptr<BootUp>& single() { return engine::run().state<Gate>().gate; }
 }  // namespace
 
 BootUp::BootUp(Token) { name = "BootUp"; }
@@ -29,11 +28,12 @@ std::shared_ptr<BootUp> BootUp::init() {
     if (!s) {
         s = std::make_shared<BootUp>(Token{});
         BootUp* gate = s.get();
-        // Listeners of the event still see isInit false during the first one.
+        ConsentRecord::current().restartGate();
+        // Listeners of the event still see isInit false during the first one; a listener may drop the
+        // shell that holds the gate, which then stays alive until the dispatch is over.
         gate->settling_ = std::make_unique<ConsentSettling>(*gate, [gate] {
-            auto hold = gate->self();  // a listener may drop the shell that holds the gate
             gate->dispatchEvent(CONSENT_ACQUIRE);
-            gate->isInit_ = true;
+            ConsentRecord::current().markSettled();
         });
         // IDFA_RECEIVED may arrive inside; the controller starts at the next frame either way.
         gate->settling_->begin();
@@ -53,6 +53,7 @@ void BootUp::resetForNewRun() {
     single().reset();
     PrivacyPolicy::resetForNewRun();
     AdId::resetForNewRun();
+    ConsentRecord::current().restartGate();
 }
 
 void BootUp::addConfigBtn(const std::shared_ptr<engine::DisplayObjectContainer>& clip) {

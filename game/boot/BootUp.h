@@ -1,14 +1,16 @@
 #pragma once
 // The boot gate: holds the game until consent is settled, then says so through `isInit` and the
 // event CONSENT_ACQUIRE, and hands out the consent facts that the ad controller and the promotion
-// client read. It asks AdId for the advertising identifier, starts the privacy controller at the
-// next frame and settles each time the consent popups end (ConsentSettling does the steps).
+// client read (they come from the run's ConsentRecord, which new code reads directly). It asks AdId
+// for the advertising identifier, starts the privacy controller at the next frame and settles each
+// time the consent popups end (ConsentSettling does the steps).
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/Sprite.h"
+#include "game/privacy/ConsentRecord.h"
 #include "game/privacy/ConsentSettling.h"
 
 namespace nimbleton {
@@ -25,29 +27,31 @@ public:
     explicit BootUp(Token);
     ~BootUp() override;
 
-    // Makes the single gate on the first call of a run and returns it; later calls return the same.
+    // Makes the gate of the run on the first call and returns it; later calls return the same.
     static std::shared_ptr<BootUp> init();
     // The gate; throws std::logic_error("Call init method first") before init().
     static BootUp& instance();
     static bool exists();
-    // A new shell starts a new run: the next init() makes a new gate.
+    // Ends the gate of this run with the consent work; the next init() makes a new gate.
     static void resetForNewRun();
 
-    bool isInit() const { return isInit_; }
+    // From the first settling on; listeners of the first CONSENT_ACQUIRE still see false.
+    bool isInit() const { return consent().settled; }
     // Consent to interest-based ads: true before the first settling, then true only where int_iba
-    // reads 1.
-    bool isIBA() const { return settling_->isIBA(); }
-    bool isCoppa() const { return ConsentSettling::isCoppa(); }
-    bool isCoppaEU() const { return ConsentSettling::isCoppaEU(); }
+    // read 1 at the last settling.
+    bool isIBA() const { return consent().personalisedAds; }
+    bool isCoppa() const { return consent().child; }
+    bool isCoppaEU() const { return consent().euChild; }
     std::optional<std::string> advertiserId() const { return settling_->advertiserId(); }
-    std::string getContentRating() const { return ConsentSettling::getContentRating(); }
+    std::string getContentRating() const { return consent().contentRating; }
     const ConsentSettling& settling() const { return *settling_; }
 
     // Adds a new settings button group ("BtnConfigMc") to the clip.
     void addConfigBtn(const std::shared_ptr<engine::DisplayObjectContainer>& clip);
 
 private:
-    bool isInit_ = false;
+    static Consent consent() { return ConsentRecord::current().value(); }
+
     std::unique_ptr<ConsentSettling> settling_;
 };
 

@@ -1,5 +1,7 @@
 #include "game/code/DoorSkin.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
@@ -41,6 +43,24 @@ void DoorSkin::init() {
     press_ = ms->listen(press::EVENT, [this](engine::Event& e) { doorPressed(e); });
 }
 
+void DoorSkin::shake(const engine::DisplayObjectPtr& door) {
+    // A short shake says "not this one" to a child who cannot read; a second press starts it again.
+    if (auto last = shaken_.lock()) last->x = shakeHome_;
+    shaken_ = door;
+    shakeHome_ = door->x;
+    double start = engine::run().clock().nowMs();
+    shakeTick_ = engine::run().clock().tick([this, start] {
+        auto d = shaken_.lock();
+        double t = (engine::run().clock().nowMs() - start) / SHAKE_MS;
+        if (!d || t >= 1) {
+            if (d) d->x = shakeHome_;
+            shakeTick_.reset();
+            return;
+        }
+        d->x = shakeHome_ + 12 * (1 - t) * std::sin(t * 6 * M_PI);
+    });
+}
+
 void DoorSkin::doorPressed(engine::Event& e) {
     auto* door = dynamic_cast<engine::MovieClip*>(e.target);
     auto ms = getChildByName("ms");
@@ -49,6 +69,7 @@ void DoorSkin::doorPressed(engine::Event& e) {
     engine::log("[DoorSkin] door " + std::to_string(number) + ", level " + std::to_string(level_));
     if (number != level_) {
         SoundPlayControl::playSoundMethod("games", "ErrorSound");
+        shake(std::static_pointer_cast<engine::DisplayObject>(door->self()));
         return;
     }
     press_.reset();

@@ -25,7 +25,11 @@ public:
 
 private:
     int level_ = 1;
-    engine::Subscription press_, open_;
+    engine::Subscription press_, open_, shakeTick_;
+    std::weak_ptr<engine::DisplayObject> shaken_;
+    double shakeHome_ = 0;
+    static constexpr double SHAKE_MS = 400;
+    void shake(const engine::DisplayObjectPtr& door);
     void doorPressed(engine::Event& e);
 };
 

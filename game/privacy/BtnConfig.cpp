@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
 #include "game/privacy/BtnConfigMc.h"
@@ -12,15 +13,14 @@
 namespace nimbleton {
 
 namespace {
-const char* const kReadyKey = "BtnConfig.setUp";
-const char* const kGearKey = "BtnConfig.clix";
-const char* const kWatchKey = "BtnConfig.watch";
 constexpr double kSnap = 5000;
+struct SettingsSource {
+    std::function<BtnConfigSettings()> fn;
+};
 }  // namespace
 
 std::function<BtnConfigSettings()>& BtnConfig::settingsSource() {
-    static std::function<BtnConfigSettings()> source;
-    return source;
+    return engine::run().state<SettingsSource>().fn;
 }
 
 BtnConfigSettings BtnConfig::settings() {
@@ -42,15 +42,15 @@ void BtnConfig::construct() {
     stop();
     menu = std::dynamic_pointer_cast<engine::MovieClip>(numChildren() > 0 ? getChildAt(0) : nullptr);
     btnConfig = std::dynamic_pointer_cast<engine::MovieClip>(numChildren() > 1 ? getChildAt(1) : nullptr);
-    if (!menu || !btnConfig) engine::log("[BtnConfig] the art lacks its menu (child 0) or its gear (child 1)");
+    if (!menu || !btnConfig)
+        engine::log("[BtnConfig] the art lacks its menu (child 0) or its gear (child 1)");
     if (menu) menu->stop();
     // The menu stays open in this app: the gear is never shown.
     if (btnConfig) {
         btnConfig->stop();
         btnConfig->visible = false;
     }
-    addEventListener(engine::Event::ADDED_TO_STAGE, engine::ListenerId(this, kReadyKey),
-                     [this](engine::Event&) { setUpOnScreen(); });
+    listeners_ += listen(engine::Event::ADDED_TO_STAGE, [this](engine::Event&) { setUpOnScreen(); });
 }
 
 engine::DisplayObjectPtr BtnConfig::groupObject() {
@@ -66,13 +66,12 @@ void BtnConfig::setUpOnScreen() {
     auto group = groupObject();
     quarter = quarterOf(localToGlobal({0, 0}), onStage());
     if (btnConfig) {
-        btnConfig->addEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(this, kGearKey),
-                                    [this](engine::Event&) { clix(); });
+        listeners_ += btnConfig->listen(engine::MouseEvent::MOUSE_DOWN, [this](engine::Event&) { clix(); });
     }
     if (menu) menu->gotoAndStop(1 + 2 * (quarter - 1));
     place(settings());
 
-    if (auto* ctrl = CtrlEU::INS) {
+    if (CtrlEU* ctrl = CtrlEU::INS) {
         takeOver("btnPrv", ctrl->btnMainPrivacy);
         takeOver("btnCns", ctrl->btnMainConsent);
     } else {
@@ -87,7 +86,8 @@ void BtnConfig::setUpOnScreen() {
     }
     watch();
 
-    if (CtrlEU::INS && CtrlEU::INS->btnMainConsent && CtrlEU::INS->btnMainConsent->scaleX > 0 && menu) {
+    CtrlEU* ctrl = CtrlEU::INS;
+    if (ctrl && ctrl->btnMainConsent && ctrl->btnMainConsent->scaleX > 0 && menu) {
         menu->nextFrame();
     }
 }
@@ -126,13 +126,13 @@ void BtnConfig::takeOver(const char* slotName, const engine::DisplayObjectPtr& b
 void BtnConfig::watch() {
     if (watching_) return;
     watching_ = true;
-    addEventListener(engine::Event::ENTER_FRAME, engine::ListenerId(this, kWatchKey), [this](engine::Event&) {
-        // Leaving the host may drop the last hold on this group: keep it until the handler returns.
-        auto keep = self();
+    // Leaving the host may drop the last hold on this group: the dispatch keeps it until the handler returns.
+    watch_ = listen(engine::Event::ENTER_FRAME, [this](engine::Event&) {
         auto hostAlive = hostRef_.lock();
         bool gone = !onStage() || !hostAlive;
         if (!gone) {
-            if (auto* clip = dynamic_cast<engine::MovieClip*>(host_)) gone = clip->currentFrame() != hostFrame_;
+            if (auto* clip = dynamic_cast<engine::MovieClip*>(host_))
+                gone = clip->currentFrame() != hostFrame_;
         }
         if (!gone) return;
         stopWatching();
@@ -143,7 +143,7 @@ void BtnConfig::watch() {
 
 void BtnConfig::stopWatching() {
     watching_ = false;
-    removeEventListener(engine::Event::ENTER_FRAME, engine::ListenerId(this, kWatchKey));
+    watch_.reset();
 }
 
 void BtnConfig::clix() {
@@ -153,7 +153,7 @@ void BtnConfig::clix() {
 }
 
 void registerSettingsButtonClasses() {
-    auto& lib = engine::Library::shared();
+    auto& lib = engine::run().library();
     lib.registerClass<BtnConfigMc>("BtnConfigMc");
     lib.registerClass<BtnConfig>("BtnConfig");
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/Subscription.h"
 #include "engine/display/Geom.h"
 #include "engine/library/Library.h"
 
@@ -20,7 +21,8 @@ struct BtnConfigSettings {
 
 class BtnConfig : public engine::LibraryClip {
 public:
-    // Where the group reads the controller's settings; the controller's defaults while it is empty.
+    // Where the groups of this run read the controller's settings; the controller's defaults while it
+    // is empty.
     static std::function<BtnConfigSettings()>& settingsSource();
     static BtnConfigSettings settings();
 
@@ -53,6 +55,8 @@ private:
     // The object that sits in the host: the BtnConfigMc around this group, or the group itself.
     engine::DisplayObjectPtr groupObject();
 
+    engine::Subscriptions listeners_;
+    engine::Subscription watch_;
     bool setUp_ = false;
     bool watching_ = false;
     engine::DisplayObjectContainer* host_ = nullptr;

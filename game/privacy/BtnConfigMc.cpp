@@ -1,11 +1,12 @@
 #include "game/privacy/BtnConfigMc.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 
 namespace nimbleton {
 
 std::shared_ptr<BtnConfigMc> BtnConfigMc::create() {
-    auto mc = engine::Library::shared().createAs<BtnConfigMc>("BtnConfigMc");
+    auto mc = engine::run().library().createAs<BtnConfigMc>("BtnConfigMc");
     if (!mc) engine::log("[BtnConfigMc] the settings button cannot be made: no class \"BtnConfigMc\"");
     return mc;
 }

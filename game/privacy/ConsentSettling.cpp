@@ -1,53 +1,36 @@
 #include "game/privacy/ConsentSettling.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/MovieClip.h"
 #include "engine/time/Clock.h"
 #include "game/adid/AdId.h"
+#include "game/privacy/ConsentRecord.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/privacy/ScriptValue.h"
 
 namespace nimbleton {
 namespace {
 
-const char* const kIdfaKey = "ConsentSettling.idfa";
-
-ScriptValue consentValue(const std::string& name) {
-    // Reading must never make a controller: after a new run started, the old gate reads nothing.
-    if (!PrivacyPolicy::exists()) return ScriptValue::null();
-    return PrivacyPolicy::INS().getGlobalValue(name);
-}
-
-bool setAndNotZero(const ScriptValue& v) {
-    if (v.isNull()) return false;
-    const double n = toNumber(v);
-    return n != 0;
-}
+ScriptValue consentValue(const std::string& name) { return ConsentRecord::current().get(name); }
 
 engine::MovieClipPtr progressBar(const std::shared_ptr<engine::DisplayObjectContainer>& root) {
     return root ? root->child<engine::MovieClip>("bar_content") : nullptr;
 }
+
+// Personal data: never in the normal log.
+bool isPersonal(const std::string& name) { return name == "int_age" || name == "str_country"; }
 
 }  // namespace
 
 ConsentSettling::ConsentSettling(engine::DisplayObject& gate, std::function<void()> acquire)
     : gate_(gate), acquire_(std::move(acquire)) {}
 
-ConsentSettling::~ConsentSettling() {
-    if (startTick_) engine::Clock::shared().cancel(startTick_);
-    AdId::removeEventListener(AdId::IDFA_RECEIVED, engine::ListenerId(alive_, kIdfaKey));
-    if (started_ && PrivacyPolicy::exists()) {
-        // The controller outlives a gate only when a run ends without a reset; it must not call back here.
-        auto& pp = PrivacyPolicy::INS();
-        pp.severStringLoaded = nullptr;
-        pp.allFormsClosedFun = nullptr;
-    }
-}
+ConsentSettling::~ConsentSettling() = default;
 
 void ConsentSettling::begin() {
-    AdId::addEventListener(AdId::IDFA_RECEIVED, engine::ListenerId(alive_, kIdfaKey),
-                           [this](engine::Event&) { hndIdfaReceived(); });
+    idfa_ = AdId::events().listen(AdId::IDFA_RECEIVED, [this](engine::Event&) { hndIdfaReceived(); });
     AdId::init();
     // An identifier that an earlier gate of this run already received sends no second event.
     if (!idReceived_ && AdId::exists() && AdId::instance().received()) hndIdfaReceived();
@@ -66,13 +49,10 @@ void ConsentSettling::hndIdfaReceived() {
     trackingEnabled_ = adId.trackingEnabled;
     // The controller starts in the next frame, also when the identifier came during the gate's creation: a
     // delayed call made now runs in the timer phase of the next frame, wherever in a frame it is made.
-    startTick_ = engine::Clock::shared().callLater(
-        0,
-        [this] {
-            startTick_ = 0;
-            initRoot();
-        },
-        std::weak_ptr<const void>(alive_));
+    startTick_ = engine::run().clock().after(0, [this] {
+        startTick_.release();
+        initRoot();
+    });
 }
 
 void ConsentSettling::initRoot() {
@@ -113,6 +93,7 @@ void ConsentSettling::hndFormsClosed() {
     }
     if (!PrivacyPolicy::exists()) return;
     auto& pp = PrivacyPolicy::INS();
+    auto& record = ConsentRecord::current();
     engine::log("checking value of iba before check : " + textForm(pp.getGlobalValue("int_iba")));
     if (trackingEnabled_) {
         engine::log("force int_iba to 0 values because trackingEnable is false in BootUp");
@@ -120,6 +101,7 @@ void ConsentSettling::hndFormsClosed() {
     }
     const ScriptValue iba = pp.getGlobalValue("int_iba");
     isIBA_ = !iba.isNull() && textForm(iba) == "1";
+    record.setPersonalisedAds(isIBA_);
     pp.makeCallbackToServer(true);
     ++settlings_;
 
@@ -136,17 +118,18 @@ void ConsentSettling::hndSeverStringLoaded() {
     if (auto bar = progressBar(root())) bar->visible = false;
 }
 
-bool ConsentSettling::isCoppa() { return setAndNotZero(consentValue("int_coppa")); }
-bool ConsentSettling::isCoppaEU() { return setAndNotZero(consentValue("int_coppa_eu")); }
-
-std::string ConsentSettling::getContentRating() {
-    return toText(consentValue("str_content_rating")).value_or("");
-}
-
 void ConsentSettling::logConsentValues() {
     engine::log(std::string(54, '='));
-    for (const char* name : LISTED_VALUES)
-        engine::log(std::string(name) + ": " + textForm(consentValue(name)));
+    for (const char* name : LISTED_VALUES) {
+        const std::string line = std::string(name) + ": " + textForm(consentValue(name));
+        if (isPersonal(name)) {
+            const bool set = !consentValue(name).isNull();
+            engine::log(std::string(name) + ": " + (set ? "(set)" : "null"));
+            if (set) engine::debugLog(line);
+        } else {
+            engine::log(line);
+        }
+    }
 }
 
 }  // namespace nimbleton

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Subscription.h"
 #include "engine/display/DisplayObject.h"
 
 namespace nimbleton {
@@ -42,9 +43,6 @@ public:
     bool isIBA() const { return isIBA_; }
     const std::optional<std::string>& advertiserId() const { return advertiserId_; }
     bool trackingEnabled() const { return trackingEnabled_; }
-    static bool isCoppa();
-    static bool isCoppaEU();
-    static std::string getContentRating();
 
     // State, for the gate and tests.
     bool idReceived() const { return idReceived_; }
@@ -56,7 +54,8 @@ public:
     void initRoot();
     void hndFormsClosed();
     void hndSeverStringLoaded();
-    // A line of 54 "=", then "name: value" for each listed consent value.
+    // A line of 54 "=", then "name: value" for each listed consent value; the age and the country
+    // show as a placeholder (their values go to the debug log only).
     static void logConsentValues();
 
 private:
@@ -64,9 +63,10 @@ private:
 
     engine::DisplayObject& gate_;
     std::function<void()> acquire_;
-    // Silences the AdId listener, the start tick and the controller's callbacks once the gate is gone.
+    // Silences the controller's callbacks once the gate is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
-    std::uint64_t startTick_ = 0;
+    engine::Subscription idfa_;
+    engine::Subscription startTick_;
     bool idReceived_ = false;
     bool started_ = false;
     bool firstSettling_ = true;

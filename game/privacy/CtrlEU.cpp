@@ -1,23 +1,23 @@
 #include "game/privacy/CtrlEU.h"
 
+#include <cmath>
+
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
-#include "engine/store/SharedRecord.h"
+#include "engine/net/HttpClient.h"
+#include "game/privacy/ConsentReport.h"
 #include "game/privacy/PrivacyClips.h"
 #include "game/privacy/PropertyPath.h"
-#include "game/privacy/elements/ElementKinds.h"
 
 namespace nimbleton {
 
-CtrlEU* CtrlEU::INS = nullptr;
+engine::RunValue<CtrlEU*> CtrlEU::INS{nullptr};
 
 namespace {
 
-const char* const kPassKey = "CtrlEU.onEnterFrame";
-const char* const kConsentKey = "CtrlEU.showSettings";
-const char* const kPrivacyKey = "CtrlEU.toPrivacy";
 const char* const kLogPrefix = "\t!!!\t[CtrlEU]:";
 
 std::pair<int, int> runningScreenSize() {
@@ -27,207 +27,107 @@ std::pair<int, int> runningScreenSize() {
     return {static_cast<int>(engine::Stage::DESIGN_WIDTH), static_cast<int>(engine::Stage::DESIGN_HEIGHT)};
 }
 
-// Raises a counter for the length of a scope.
-struct DepthGuard {
-    int& depth;
-    explicit DepthGuard(int& d) : depth(d) { ++depth; }
-    ~DepthGuard() { --depth; }
-};
+// A factory that cannot make a clip leaves the drawn default in its place.
+engine::MovieClipPtr makeClip(const char* cls) {
+    auto& factory = privacyClipFactory();
+    auto mc = factory ? factory(cls) : nullptr;
+    return mc ? mc : makeDefaultPrivacyClip(cls);
+}
+
+ConsentRecord& freshRecord(bool loadPrev) {
+    auto& r = ConsentRecord::current();
+    r.reset();
+    if (loadPrev) r.load();
+    return r;
+}
 
 }  // namespace
 
-CtrlEU::CtrlEU(bool loadPrev) {
+CtrlEU::CtrlEU(bool loadPrev)
+    : dicVal(freshRecord(loadPrev).table()),
+      record_(ConsentRecord::current()),
+      view_(*this, makeClip("McBgCover")),
+      interpreter_(record_, view_, *this) {
     INS = this;
-    if (loadPrev) readRecord();
+    view_.setInterpreter(&interpreter_);
+    curPopUp = view_.curPopUp;
+    shadow = view_.shadow;
+    if (loadPrev && record_.storedScript()) defaultSettingsData = *record_.storedScript();
 
-    // A factory that cannot make a clip leaves the drawn default in its place.
-    auto make = [](const char* cls) {
-        auto& factory = privacyClipFactory();
-        auto mc = factory ? factory(cls) : nullptr;
-        return mc ? mc : makeDefaultPrivacyClip(cls);
-    };
-    btnMainPrivacy = make("BtnMainPrivacy");
-    btnMainConsent = make("BtnMainConsent");
-    shadow = make("McBgCover");
-    btnMainPrivacy->addEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(this, kPrivacyKey),
-                                     [this](engine::Event&) { toPrivacy(); });
-    btnMainConsent->addEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(this, kConsentKey),
-                                     [this](engine::Event&) { showSettings(); });
+    btnMainPrivacy = makeClip("BtnMainPrivacy");
+    btnMainConsent = makeClip("BtnMainConsent");
+    // The menu buttons live in the settings menu and may outlast the interpreter: the handles go with it.
+    buttons_ +=
+        btnMainPrivacy->listen(engine::MouseEvent::MOUSE_DOWN, [this](engine::Event&) { toPrivacy(); });
+    buttons_ +=
+        btnMainConsent->listen(engine::MouseEvent::MOUSE_DOWN, [this](engine::Event&) { showSettings(); });
     btnMainConsent->scaleX = 0;
-
-    curPopUp = std::make_shared<VelPopup>();
-    addChild(curPopUp);
-    putElement("this", curPopUp);
 }
 
 CtrlEU::~CtrlEU() {
-    // The menu buttons live in the settings menu and may outlast the interpreter.
-    btnMainPrivacy->removeListenersOf(this);
-    btnMainConsent->removeListenersOf(this);
-    if (INS == this) INS = nullptr;
+    if (INS.get() == this) INS = nullptr;
 }
-
-// ---------------------------------------------------------------------------------------------------
-// Record
-
-void CtrlEU::readRecord() {
-    engine::SharedRecord record(RECORD_NAME);
-    const auto& d = record.data;
-    if (d.contains("defaultSettingsData")) {
-        const auto& s = d["defaultSettingsData"];
-        if (s.is_string()) {
-            if (!s.get<std::string>().empty()) defaultSettingsData = s.get<std::string>();
-        } else {
-            engine::log(std::string(kLogPrefix) +
-                        "record 'defaultSettingsData' is not a text; the built-in script is kept");
-        }
-    }
-    if (d.contains("level")) dicVal.loadJson(d["level"]);
-}
-
-void CtrlEU::writeRecordField(const char* field, const nlohmann::json& value) {
-    // Read-modify-write of the whole record, so the other field stays as it was stored.
-    engine::SharedRecord record(RECORD_NAME);
-    record.data[field] = value;
-    if (!record.flush())
-        engine::log(std::string(kLogPrefix) + "the record '" + RECORD_NAME + "' was not written");
-}
-
-void CtrlEU::saveLevel() { writeRecordField("level", dicVal.toJson()); }
 
 // ---------------------------------------------------------------------------------------------------
 // Script level
 
 void CtrlEU::parse(const std::string& text) {
+    ConsentRecord::Batch batch(record_);
+    interpreter_.newBudget();
+    run(compileScript(text, interpreter_.cache(), PopupView::MAX_ELEMENTS));
+    record_.announce();
+}
+
+void CtrlEU::run(const std::shared_ptr<const CompiledScript>& script) {
+    if (!script) return;
     if (getVal("int_agree").isNull()) {
-        defaultSettingsData = text;
-        writeRecordField("defaultSettingsData", text);
+        defaultSettingsData = script->text;
+        record_.saveScript(script->text);
     }
-    parsed_ = true;
+    script_ = script;
 
-    auto cut = text.find("popup_group");
-    std::string head = text.substr(0, cut);
-    std::string group = cut == std::string::npos ? std::string() : text.substr(cut);
-
-    for (const auto& [name, value] : parsePrm(head)) {
-        if (name == "onStart") {
-            parseCmdList(value);
-        } else if (!setNestedObj(this, name, ScriptValue::ofText(value))) {
-            engine::log(std::string(kLogPrefix) + "mainParse: no parameter in element ''->" + group + " " +
-                        name);
+    for (const auto& p : script->head) {
+        if (p.commands) {
+            interpreter_.run(*p.commands);
+        } else if (!setPath(*this, p.path, ScriptValue::ofText(p.value))) {
+            engine::log(std::string(kLogPrefix) + "mainParse: no parameter in element ''->" +
+                        engine::printableForLog(script->groupText, 120) + " " +
+                        engine::printableForLog(p.name, 80));
         }
+        // A command of the head may have brought another script in (a nested parse).
+        if (script_ != script) return;
     }
 
     screenSizeStretch();
-    if (group.size() < 2) return;
-
-    auto blocks = parseObj(group);
-    popups_ = blocks.empty() ? NamedTexts{} : parseObj(blocks.front().second);
+    if (!script->hasGroup) return;
     if (!getVal("int_agree").isNull()) return;
-    if (popups_.empty()) {
+    if (script->popups.empty()) {
         engine::log(std::string(kLogPrefix) + "mainParse: the popup group holds no popup");
         return;
     }
-    makePopup(popups_.front().first);
+    makePopup(script->popups.front().name);
 }
 
 void CtrlEU::screenSizeStretch() {
     if (!onStage()) return;
-    auto [w, h] = screenSizeFun ? screenSizeFun() : runningScreenSize();
-    if (w <= 0 || h <= 0) return;
-    double a = static_cast<double>(w) / static_cast<double>(h);
-    curPopUp->scaleY *= popupSize;
-    curPopUp->scaleX = curPopUp->scaleY * aspectStageWH / a;
-    curPopUp->x *= curPopUp->scaleX;
-}
-
-bool CtrlEU::takeStep() {
-    if (commandDepth_ == 0 && buildDepth_ == 0) {
-        steps_ = 0;
-        stepsLogged_ = false;
-    }
-    if (++steps_ <= MAX_STEPS_PER_RUN) return true;
-    if (!stepsLogged_) {
-        stepsLogged_ = true;
-        engine::log(std::string(kLogPrefix) + "the commands of one run take more than " +
-                    std::to_string(MAX_STEPS_PER_RUN) + " steps; the rest is skipped");
-    }
-    return false;
+    view_.stretch(popupSize, aspectStageWH, screenSizeFun ? screenSizeFun() : runningScreenSize());
 }
 
 void CtrlEU::makePopup(const std::string& name) {
-    if (!parsed_) return;
-    if (!takeStep()) return;
-    if (buildDepth_ >= MAX_POPUP_DEPTH) {
-        engine::log(std::string(kLogPrefix) + "makePopup: popups open each other endlessly; '" + name +
-                    "' is not built");
-        return;
-    }
-    if (auto* p = parent()) p->addChild(self());
-    addChild(shadow);
-    addChild(curPopUp);
-    startPass();
-    removeCurPopup();
-
-    auto body = findBody(popups_, name);
-    if (!body) {
-        engine::log(std::string(kLogPrefix) + "findBody >> no key in arr " + name);
-        return;
-    }
-    buildPopup(name, *body);
+    if (!script_) return;
+    if (!interpreter_.takeStep()) return;
+    const CompiledPopup* popup = script_->find(name);
+    // Kept while the popup is built: a command of the build may bring in another script.
+    auto script = script_;
+    view_.show(popup);
+    if (!popup)
+        engine::log(std::string(kLogPrefix) + "findBody >> no key in arr " +
+                    engine::printableForLog(name, 80));
 }
 
-void CtrlEU::buildPopup(const std::string& popupName, const std::string& body) {
-    DepthGuard guard(buildDepth_);
-    const std::uint64_t serial = popupSerial_;
-    for (const auto& [elmName, elmBody] : parseObj(body)) {
-        // A command of this build (onStart with a goto) replaced the popup: its remaining elements
-        // belong to the popup that is gone.
-        if (popupSerial_ != serial || !takeStep()) return;
-        auto prefix = getPrefix(elmName);
-        VelEfPtr elm = prefix ? makeElmClass(*prefix) : nullptr;
-        if (!elm) {
-            engine::log(std::string(kLogPrefix) + "makeElmClass: no element kind for '" + elmName + "' in '" +
-                        popupName + "'; it is left out with its parameters");
-            continue;
-        }
-        elm->name = elmName;
-        curPopUp->addChild(elm);
-        putElement(elmName, elm);
-        for (const auto& [prm, value] : parsePrm(elmBody)) {
-            if (popupSerial_ != serial) return;
-            if (!setPath(*elm, prm, ScriptValue::ofText(value))) {
-                engine::log(std::string(kLogPrefix) + "no parameter in element '" + elmName + "'->" + prm);
-            }
-        }
-    }
-}
+void CtrlEU::removeCurPopup() { view_.clear(); }
 
-void CtrlEU::removeCurPopup() {
-    ++popupSerial_;
-    std::vector<ElementEntry> old;
-    old.swap(elements_);
-    elementIndex_.clear();
-    for (auto& e : old) {
-        if (e.name == "this") {
-            putElement(e.name, e.obj);
-        } else if (auto* pe = dynamic_cast<IPopupElement*>(e.obj.get())) {
-            pe->dispose();
-        }
-    }
-    // Elements that a later one of the same name pushed out of the table are on the screen too.
-    const auto onScreen = curPopUp->children();
-    for (const auto& child : onScreen) {
-        if (auto* ef = dynamic_cast<VelEf*>(child.get())) ef->dispose();
-    }
-    curPopUp->dispose();
-}
-
-void CtrlEU::dispose() {
-    stopPass();
-    removeCurPopup();
-    if (shadow->parent()) shadow->removeFromParent();
-}
+void CtrlEU::dispose() { view_.close(); }
 
 void CtrlEU::popupXY(double px, double py) {
     curPopUp->x = px;
@@ -248,62 +148,61 @@ ScriptValue CtrlEU::getNestedObj(const engine::DisplayObject* target, const std:
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Element table and the per-frame pass
+// Commands
 
-void CtrlEU::putElement(const std::string& name, engine::DisplayObjectPtr obj) {
-    auto it = elementIndex_.find(name);
-    if (it != elementIndex_.end()) {
-        elements_[it->second].obj = std::move(obj);
-        return;
+void CtrlEU::parseCmdList(const std::string& text) {
+    ConsentRecord::Batch batch(record_);
+    interpreter_.run(text);
+    record_.announce();
+}
+
+ScriptValue CtrlEU::toValue(const std::string& token) { return interpreter_.evaluate(compileValue(token)); }
+
+bool CtrlEU::checkCondition(const std::string& condition) {
+    auto list = compileCommands("if(" + condition + ")[x=1;];", MAX_COMMAND_DEPTH);
+    if (list->commands.empty() || list->commands.front().kind != Command::Kind::Conditional) return false;
+    return interpreter_.holds(list->commands.front());
+}
+
+void CtrlEU::gotoPopup(const std::string& target) {
+    if (target == "game") {
+        toGame();
+    } else if (target == "privacy") {
+        toPrivacy();
+    } else {
+        makePopup(target);
     }
-    elementIndex_.emplace(name, elements_.size());
-    elements_.push_back({name, std::move(obj)});
 }
 
-engine::DisplayObjectPtr CtrlEU::element(const std::string& name) const {
-    auto it = elementIndex_.find(name);
-    return it == elementIndex_.end() ? nullptr : elements_[it->second].obj;
+void CtrlEU::toGame() {
+    if (getVal("int_callback").isNull()) setVal("int_callback", ScriptValue::ofInt(1));
+    saveLevel();
+    if (allFormsClosedFun) allFormsClosedFun();
+    dispose();
 }
 
-std::vector<std::string> CtrlEU::elementNames() const {
-    std::vector<std::string> out;
-    for (const auto& e : elements_) out.push_back(e.name);
-    return out;
+double CtrlEU::consentButton(std::optional<double> scale) {
+    if (scale) btnMainConsent->scaleX = *scale;
+    return btnMainConsent->scaleX;
 }
 
-// The one place where the pass meets the engine's frame event.
-void CtrlEU::startPass() {
-    if (passOn_) return;
-    passOn_ = true;
-    addEventListener(engine::Event::ENTER_FRAME, engine::ListenerId(this, kPassKey),
-                     [this](engine::Event&) { onEnterFrame(); });
-}
-
-void CtrlEU::stopPass() {
-    passOn_ = false;
-    removeEventListener(engine::Event::ENTER_FRAME, engine::ListenerId(this, kPassKey));
-}
-
-void CtrlEU::onEnterFrame() {
-    if (!passOn_ || inPass_) return;
-    inPass_ = true;
-    // The commands may clear the table and build another popup (goto) or end the popups: the pass walks
-    // a copy, holds each element while its commands run, and stops once the popup it started on is
-    // gone. The elements of a new popup run from the next frame on.
-    const std::uint64_t serial = popupSerial_;
-    std::vector<std::pair<std::string, std::weak_ptr<engine::DisplayObject>>> walk;
-    walk.reserve(elements_.size());
-    for (const auto& e : elements_) walk.emplace_back(e.name, e.obj);
-    for (const auto& [name, weak] : walk) {
-        if (popupSerial_ != serial || !passOn_) break;
-        auto obj = weak.lock();
-        if (!obj || element(name) != obj) continue;
-        auto* ef = dynamic_cast<IPopupEnterFramable*>(obj.get());
-        if (!ef || ef->onEf().empty()) continue;
-        std::string commands = ef->onEf();
-        parseCmdList(commands);
+void CtrlEU::makeCallbackToServer(bool checkCallBackVar) {
+    if (checkCallBackVar) {
+        ScriptValue cb = getVal("int_callback");
+        if (cb.isNull() || toInteger(cb) != 1) return;
     }
-    inPass_ = false;
+    engine::HttpRequestOptions options;
+    options.owner = weak_from_this();
+    auto request = engine::run().http().get(
+        buildReportUrl(consentServer, dicVal), [this](const engine::HttpResponse&) { onReportDone(); },
+        // A failed report leaves int_callback at 1, so the next settling sends it again.
+        [](const engine::HttpFailure&) {}, options);
+    report_ += engine::HttpRequest::hold(request);
+}
+
+void CtrlEU::onReportDone() {
+    dicVal.setRaw("int_callback", ScriptValue::ofInt(0));
+    saveLevel();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,26 +1,31 @@
 #pragma once
-// The popup script interpreter: runs a consent script (head, commands, popups of elements), keeps the
-// typed consent values and their record "velEU", builds and clears popups, runs the per-frame commands
-// of the current popup, and reports the values to the consent server.
-#include <cstdint>
+// The popup script interpreter as the consent package's other parts know it: it reads a script once
+// when it arrives (CompiledScript), runs its commands (ConsentInterpreter) on the consent record of the
+// run (ConsentRecord: the typed values and their store record "velEU"), shows its popups (PopupView),
+// owns the two menu buttons and reports the values to the consent server.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/core/RunValue.h"
+#include "engine/core/Subscription.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/Sprite.h"
+#include "game/privacy/CompiledScript.h"
+#include "game/privacy/ConsentInterpreter.h"
+#include "game/privacy/ConsentRecord.h"
 #include "game/privacy/IScriptObject.h"
-#include "game/privacy/PopupScript.h"
+#include "game/privacy/PopupView.h"
 #include "game/privacy/ScriptValue.h"
 #include "game/privacy/ValueTable.h"
 #include "game/privacy/elements/VelPopup.h"
 
 namespace nimbleton {
 
-class CtrlEU : public engine::Sprite, public IScriptObject {
+class CtrlEU : public engine::Sprite, public IScriptObject, private InterpreterHost {
 public:
     // The script kept when the record holds none.
     static constexpr const char* STORED_SCRIPT =
@@ -30,24 +35,22 @@ public:
     static constexpr const char* FALLBACK_SCRIPT =
         "btnMainConsent.scaleX:'0', onStart:' int_callback=0; int_iba=1; int_age=null; str_country=null; "
         "int_agree=null; int_coppa=0; int_coppa_eu=0; int_parental_check=0; goto=game;'";
-    static constexpr const char* RECORD_NAME = "velEU";
-    // Commands inside commands (conditionals, onStart of elements, gotos) beyond these depths are
-    // refused, so a script that opens itself endlessly ends with a log line instead of the stack.
-    static constexpr int MAX_COMMAND_DEPTH = 64;
-    static constexpr int MAX_POPUP_DEPTH = 8;
-    // Command lists and built elements that one run may take (a parse, a press, one element's frame
-    // commands); commands that multiply each other end there instead of hanging the frame.
-    static constexpr int MAX_STEPS_PER_RUN = 10000;
+    static constexpr const char* RECORD_NAME = ConsentRecord::RECORD_NAME;
+    static constexpr int MAX_COMMAND_DEPTH = ConsentInterpreter::MAX_COMMAND_DEPTH;
+    static constexpr int MAX_POPUP_DEPTH = PopupView::MAX_POPUP_DEPTH;
+    static constexpr int MAX_STEPS_PER_FRAME = ConsentInterpreter::MAX_STEPS_PER_FRAME;
 
-    // The instance the elements hand their commands to (the one made last).
-    static CtrlEU* INS;
+    // The instance the elements hand their commands to (the one made last in this run).
+    static engine::RunValue<CtrlEU*> INS;
 
-    // Reads the record when loadPrev is true, makes the two menu buttons, the cover and the container.
+    // Starts the run's consent values afresh, from the record when loadPrev is true; makes the two menu
+    // buttons, the cover and the container.
     explicit CtrlEU(bool loadPrev = true);
     ~CtrlEU() override;
 
     std::string defaultSettingsData = STORED_SCRIPT;
-    ValueTable dicVal;
+    // The values of the run's consent record.
+    ValueTable& dicVal;
     double aspectStageWH = 1;
     engine::MovieClipPtr btnMainPrivacy;
     engine::MovieClipPtr btnMainConsent;
@@ -65,45 +68,48 @@ public:
     std::function<std::pair<int, int>()> screenSizeFun;
 
     // --- the script level ---
+    // Reads the script (once) and runs it.
     void parse(const std::string& text);
+    void run(const std::shared_ptr<const CompiledScript>& script);
     void screenSizeStretch();
     void makePopup(const std::string& name);
     void removeCurPopup();
     void dispose();
     void popupXY(double x, double y);
 
-    // Paths; without a target they name a value of the table.
     bool setNestedObj(engine::DisplayObject* target, const std::string& path, const ScriptValue& value);
     ScriptValue getNestedObj(const engine::DisplayObject* target, const std::string& path);
 
-    // --- commands (CtrlEUCommands.cpp) ---
+    // --- commands ---
     void parseCmdList(const std::string& text);
-    void parseCmd(const std::string& text);
-    void doResult(const std::string& text);
     ScriptValue toValue(const std::string& token);
     bool checkCondition(const std::string& condition);
-    void gotoPopup(const std::string& target);
+    void gotoPopup(const std::string& target) override;
     // The end of the popups (goto "game").
     void toGame();
-    ScriptValue getVal(const std::string& name) const { return dicVal.getVal(name); }
-    void setVal(const std::string& name, const ScriptValue& value) { dicVal.setVal(name, value); }
+    ScriptValue getVal(const std::string& name) const { return record_.get(name); }
+    void setVal(const std::string& name, const ScriptValue& value) { record_.set(name, value); }
     // Writes the value table to the record's field "level".
-    void saveLevel();
+    void saveLevel() { record_.save(); }
     void makeCallbackToServer(bool checkCallBackVar = true);
     // The menu buttons' presses.
     void showSettings();
     void toPrivacy();
 
-    // --- the per-frame pass; the engine's frame event calls onEnterFrame while the pass runs ---
-    void onEnterFrame();
-    bool passRunning() const { return passOn_; }
+    // --- the per-frame pass; the engine's frame event calls it while a popup is up ---
+    void onEnterFrame() { view_.onEnterFrame(); }
+    bool passRunning() const { return view_.passRunning(); }
 
     // --- state, for the controller and tests ---
-    bool parsed() const { return parsed_; }
-    const NamedTexts& popupList() const { return popups_; }
+    bool parsed() const { return script_ != nullptr; }
+    const std::shared_ptr<const CompiledScript>& script() const { return script_; }
+    NamedTexts popupList() const { return script_ ? script_->popupList() : NamedTexts{}; }
     // The element of that name in the current popup ("this" is the container), or nullptr.
-    engine::DisplayObjectPtr element(const std::string& name) const;
-    std::vector<std::string> elementNames() const;
+    engine::DisplayObjectPtr element(const std::string& name) const { return view_.element(name); }
+    std::vector<std::string> elementNames() const { return view_.elementNames(); }
+    ConsentInterpreter& interpreter() { return interpreter_; }
+    PopupView& view() { return view_; }
+    ConsentRecord& record() { return record_; }
 
     // Head paths: btnMainConsent, btnMainPrivacy, curPopUp, aspectStageWH, defaultSettingsData.
     bool setScriptProp(const std::string& name, const ScriptValue& value) override;
@@ -111,35 +117,18 @@ public:
     engine::DisplayObjectPtr scriptMember(const std::string& name) const override;
 
 private:
-    struct ElementEntry {
-        std::string name;
-        engine::DisplayObjectPtr obj;
-    };
-
-    void readRecord();
-    void writeRecordField(const char* field, const nlohmann::json& value);
-    void putElement(const std::string& name, engine::DisplayObjectPtr obj);
-    void startPass();
-    void stopPass();
+    // InterpreterHost
+    void gotoGame() override { toGame(); }
+    void gotoPrivacy() override { toPrivacy(); }
+    double consentButton(std::optional<double> scale) override;
     void onReportDone();
-    void buildPopup(const std::string& name, const std::string& body);
-    void runStaticCommand(const std::string& command, const std::string& arg);
-    // Counts one step of the current run; false once the run has used its steps.
-    bool takeStep();
 
-    NamedTexts popups_;
-    std::vector<ElementEntry> elements_;
-    std::unordered_map<std::string, std::size_t> elementIndex_;
-    bool parsed_ = false;
-    bool passOn_ = false;
-    bool inPass_ = false;
-    // Bumped at every clearing of the popup; a build or a pass that sees it change stops, because the
-    // elements it walks are gone.
-    std::uint64_t popupSerial_ = 0;
-    int commandDepth_ = 0;
-    int buildDepth_ = 0;
-    int steps_ = 0;
-    bool stepsLogged_ = false;
+    ConsentRecord& record_;
+    PopupView view_;
+    ConsentInterpreter interpreter_;
+    std::shared_ptr<const CompiledScript> script_;
+    engine::Subscriptions buttons_;
+    engine::Subscriptions report_;
 };
 
 using CtrlEUPtr = std::shared_ptr<CtrlEU>;

@@ -5,22 +5,22 @@
 #include <random>
 
 #include "engine/core/App.h"
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 
 namespace nimbleton {
 
 namespace {
 
-std::function<double()>& source() {
-    static std::function<double()> s;
-    return s;
-}
+// The random source of the run: a test's replacement, else a generator seeded per run.
+struct RandomState {
+    std::function<double()> source;
+    std::mt19937_64 gen{std::random_device{}()};
+};
+RandomState& randomState() { return engine::run().state<RandomState>(); }
+std::function<double()>& source() { return randomState().source; }
 
-double defaultRandom() {
-    static std::mt19937_64 gen{std::random_device{}()};
-    static std::uniform_real_distribution<double> dist(0.0, 1.0);
-    return dist(gen);
-}
+double defaultRandom() { return std::uniform_real_distribution<double>(0.0, 1.0)(randomState().gen); }
 
 // Whole results are cut toward zero; the tiny lift keeps 254.99999… from a product that is 255 in
 // exact arithmetic.

@@ -7,6 +7,20 @@ bool isNameSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 bool isTokenSeparator(char c) { return c == ' ' || c == '\t' || c == ';'; }
 }  // namespace
 
+PathParts splitPath(std::string_view path) {
+    PathParts parts;
+    std::size_t b = 0;
+    while (true) {
+        auto d = path.find('.', b);
+        if (d == std::string_view::npos) {
+            parts.emplace_back(path.substr(b));
+            return parts;
+        }
+        parts.emplace_back(path.substr(b, d - b));
+        b = d + 1;
+    }
+}
+
 std::string scanName(std::string_view text, std::size_t openPos) {
     if (openPos > text.size()) openPos = text.size();
     bool hasEnd = false;

@@ -12,6 +12,9 @@
 namespace nimbleton {
 
 using NamedTexts = std::vector<std::pair<std::string, std::string>>;
+// A dotted property path cut at every ".".
+using PathParts = std::vector<std::string>;
+PathParts splitPath(std::string_view path);
 
 // The name of the block or parameter whose opening mark stands at `openPos`: the text before the
 // leftmost ":" of the run that ends it, back to a space, tab or ",", or to the start of the text.

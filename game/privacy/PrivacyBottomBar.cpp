@@ -5,6 +5,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/library/Library.h"
 #include "engine/net/HttpClient.h"
@@ -15,9 +16,6 @@
 namespace nimbleton {
 namespace {
 
-const char* const kLinkKey = "PrivacyBottomBar.link";
-const char* const kTextLinkKey = "PrivacyBottomBar.textLink";
-const char* const kOkKey = "PrivacyBottomBar.ok";
 constexpr int kMaxFitSteps = 100;
 constexpr double kMinFitSize = 1;
 
@@ -83,7 +81,7 @@ void applySize(engine::TextField& tf, double size) {
 
 PrivacyBottomBar::PrivacyBottomBar() {
     name = "PrivacyBottomBar";
-    auto& lib = engine::Library::shared();
+    auto& lib = engine::run().library();
     if (lib.hasSymbol("McPrivacyBottomBar")) art = lib.createAs<engine::MovieClip>("McPrivacyBottomBar");
     if (!art) {
         engine::log(
@@ -119,17 +117,12 @@ PrivacyBottomBar::PrivacyBottomBar() {
     }
 
     link->alpha = 0;
-    link->addEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(this, kLinkKey),
-                           [this](engine::Event&) { learnMoreClick(); });
-    txt->addEventListener(engine::TextEvent::LINK, engine::ListenerId(this, kTextLinkKey),
-                          [this](engine::Event& e) { onLinkEvent(e); });
-    btnOk->addEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(this, kOkKey),
-                            [this](engine::Event&) { okayClick(); });
+    listeners_ += link->listen(engine::MouseEvent::MOUSE_DOWN, [this](engine::Event&) { learnMoreClick(); });
+    listeners_ += txt->listen(engine::TextEvent::LINK, [this](engine::Event& e) { onLinkEvent(e); });
+    listeners_ += btnOk->listen(engine::MouseEvent::MOUSE_DOWN, [this](engine::Event&) { okayClick(); });
 }
 
-PrivacyBottomBar::~PrivacyBottomBar() {
-    if (learnMoreRequest_) learnMoreRequest_->cancel();
-}
+PrivacyBottomBar::~PrivacyBottomBar() = default;
 
 void PrivacyBottomBar::show(const std::shared_ptr<engine::DisplayObjectContainer>& container, double height,
                             const std::string& newMessage, const std::string& newLearnMore,
@@ -216,27 +209,25 @@ void PrivacyBottomBar::onLinkEvent(engine::Event& e) {
 }
 
 void PrivacyBottomBar::learnMoreClick() {
-    auto hold = self();  // the controller's handler may take the bar off the screen
+    // The controller's handler may take the bar off the screen; the dispatch keeps it until it returns.
     if (showPrivacyFun) {
         auto* p = parent();
         std::shared_ptr<engine::DisplayObjectContainer> screen;
         if (p) screen = std::static_pointer_cast<engine::DisplayObjectContainer>(p->self());
         showPrivacyFun(screen);
     }
-    if (learnMoreRequest_) learnMoreRequest_->cancel();
     const std::string url = learnMoreLink;
     engine::HttpRequestOptions options;
     options.owner = weak_from_this();
-    learnMoreRequest_ = engine::HttpClient::shared().get(
+    learnMoreRequest_ = engine::HttpRequest::hold(engine::run().http().get(
         url, [url](const engine::HttpResponse&) { engine::log("[LEAR_MORE_CLICK]:" + url); },
         [url](const engine::HttpFailure& f) {
             engine::log("[errorLEAR_MORE_CLICK]:" + url + " " + f.reason);
         },
-        options);
+        options));
 }
 
 void PrivacyBottomBar::okayClick() {
-    auto hold = self();
     if (okayFun) okayFun();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Subscription.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/Sprite.h"
 #include "engine/net/HttpRequest.h"
@@ -74,7 +75,8 @@ private:
     void onLinkEvent(engine::Event& e);
     void placeLinkArea(int firstChar, int chars);
 
-    std::shared_ptr<engine::HttpRequest> learnMoreRequest_;
+    engine::Subscriptions listeners_;
+    engine::Subscription learnMoreRequest_;
 };
 
 using PrivacyBottomBarPtr = std::shared_ptr<PrivacyBottomBar>;

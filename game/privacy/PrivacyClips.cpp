@@ -1,5 +1,6 @@
 #include "game/privacy/PrivacyClips.h"
 
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/library/Library.h"
 
@@ -21,14 +22,17 @@ void drawButtonFace(engine::Graphics& g) {
 
 }  // namespace
 
-ClipFactory& privacyClipFactory() {
-    static ClipFactory factory = &makeDefaultPrivacyClip;
-    return factory;
-}
+namespace {
+struct FactorySlot {
+    ClipFactory factory = &makeDefaultPrivacyClip;
+};
+}  // namespace
+
+ClipFactory& privacyClipFactory() { return engine::run().state<FactorySlot>().factory; }
 
 engine::MovieClipPtr makeDefaultPrivacyClip(const std::string& className) {
     // A drawn symbol of that name in the clip library wins over the drawings below.
-    auto& lib = engine::Library::shared();
+    auto& lib = engine::run().library();
     if (lib.hasSymbol(className) || lib.hasClass(className)) {
         if (auto drawn = lib.createAs<engine::MovieClip>(className)) return drawn;
     }

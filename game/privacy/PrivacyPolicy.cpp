@@ -3,26 +3,30 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/Clock.h"
-#include "game/settings/Settings.h"
 #include "game/privacy/BtnConfig.h"
 #include "game/privacy/ConsentReport.h"
+#include "game/settings/Settings.h"
 
 namespace nimbleton {
 namespace {
 
-std::shared_ptr<PrivacyPolicy>& single() {
-    static std::shared_ptr<PrivacyPolicy> s;
-    return s;
-}
+// The controller of the run.
+struct Single {
+    std::shared_ptr<PrivacyPolicy> policy;
+};
+std::shared_ptr<PrivacyPolicy>& single() { return engine::run().state<Single>().policy; }
 
 bool readsOne(const ScriptValue& v) { return !v.isNull() && textForm(v) == "1"; }
 
 }  // namespace
 
-PrivacyPolicy::PrivacyPolicy(Token) {
+PrivacyPolicy::PrivacyPolicy(Token)
+    : source_({[this] { loadPopupSettings(); }, [this](const std::string& body) { onServerScript(body); },
+               [this] { loadDefaultGlobVar(); }, [this] { onRequestFailed(); }}) {
     // The settings button group reads the placement settings of the controller of the run.
     BtnConfig::settingsSource() = [] {
         if (!PrivacyPolicy::exists()) return BtnConfigSettings{};
@@ -32,8 +36,6 @@ PrivacyPolicy::PrivacyPolicy(Token) {
 }
 
 PrivacyPolicy::~PrivacyPolicy() {
-    if (scriptRequest_) scriptRequest_->cancel();
-    if (waitTick_) engine::Clock::shared().cancel(waitTick_);
     if (ctrl_) {
         ctrl_->allFormsClosedFun = nullptr;
         ctrl_->showPrivacyFun = nullptr;
@@ -56,8 +58,7 @@ void PrivacyPolicy::resetForNewRun() {
     auto old = std::move(single());
     single().reset();
     if (!old) return;
-    old->closeScriptRequest();
-    old->stopWait();
+    old->source_.stop();
     old->disposeLoading();
     old->hide();
     old->hideBar();
@@ -72,15 +73,13 @@ void PrivacyPolicy::init(const std::shared_ptr<engine::DisplayObjectContainer>& 
     }
     root_ = root;
     // A second init is a new start of the consent work: the earlier one ends here.
-    closeScriptRequest();
-    stopWait();
-    receivedScript_.clear();
-    waitCounter_ = 0;
+    source_.stop();
 
     if (!ctrl_) {
         ctrl_ = std::make_shared<CtrlEU>(DEBUG_POPUP_ALWAYS_ASK_AGE != 1);
+        // The host's handler may end the run; this object and the interpreter stay alive until the
+        // callback that runs it is over.
         ctrl_->allFormsClosedFun = [this] {
-            auto hold = self();  // the host's handler may start a new run
             if (auto f = allFormsClosedFun) f();
         };
         ctrl_->showPrivacyFun = [this] { show(root_.lock()); };
@@ -93,12 +92,7 @@ void PrivacyPolicy::init(const std::shared_ptr<engine::DisplayObjectContainer>& 
     ctrl_->y = stgH / 2;
     ctrl_->aspectStageWH = stgW / stgH;
 
-    if (readsOne(getGlobalValue("int_agree"))) {
-        loadPopupSettings();
-        return;
-    }
-    loadPopupData();
-    waitTick_ = engine::Clock::shared().onTick([this] { waitTick(); }, weak_from_this());
+    source_.start(readsOne(getGlobalValue("int_agree")), scriptRequestUrl());
 }
 
 ScriptValue PrivacyPolicy::getGlobalValue(const std::string& name) const {
@@ -133,69 +127,28 @@ void PrivacyPolicy::setConsentButtonScale(const ScriptValue& v) {
 
 void PrivacyPolicy::loadPopupSettings() {
     engine::log("[ccccccccccccccccccccc LOADPOPUPSETTINGS]:");
-    receivedScript_ = ctrl_->defaultSettingsData;
-    auto hold = self();
-    ctrl_->parse(receivedScript_);
+    source_.take(ctrl_->defaultSettingsData);
+    ctrl_->parse(ctrl_->defaultSettingsData);
     setConsentButtonScale(getGlobalValue("int_btn_consent"));
 }
 
-void PrivacyPolicy::loadPopupData() {
-    const std::string url = scriptRequestUrl();
-    engine::HttpRequestOptions options;
-    options.owner = weak_from_this();
-    scriptRequest_ = engine::HttpClient::shared().get(
-        url, [this](const engine::HttpResponse& r) { onScriptAnswer(r.body); },
-        [this, url](const engine::HttpFailure& f) { onScriptFailure(url + " (" + f.reason + ")"); }, options);
-}
+void PrivacyPolicy::loadPopupData() { source_.start(false, scriptRequestUrl()); }
 
-void PrivacyPolicy::onScriptAnswer(const std::string& body) {
-    scriptRequest_.reset();
-    // Once a script is taken (the fallback after the wait), a late answer must not run over it.
-    if (scriptTaken()) return;
-    auto hold = self();
+void PrivacyPolicy::onServerScript(const std::string& body) {
     if (auto f = severStringLoaded) f();
-    receivedScript_ = body;
+    source_.take(body);
     ctrl_->parse(body);
 }
 
-void PrivacyPolicy::onScriptFailure(const std::string& request) {
-    auto hold = self();
-    engine::log("\t!!!!\tERROR [PrivacyPolice] loadPopupData: " + request);
-    scriptRequest_.reset();
-    loadDefaultGlobVar();
-    // The next tick passes the limit: the fallback runs once more and the wait ends.
-    waitCounter_ = POPUP_REQUST_DELAY;
+void PrivacyPolicy::onRequestFailed() {
     if (getGlobalValue("int_agree").isNull()) ctrl_->makeCallbackToServer(false);
-}
-
-void PrivacyPolicy::waitTick() {
-    auto hold = self();
-    bool end = scriptTaken();
-    ++waitCounter_;
-    if (waitCounter_ > POPUP_REQUST_DELAY) {
-        closeScriptRequest();
-        loadDefaultGlobVar();
-        end = true;
-    }
-    if (end) stopWait();
-}
-
-void PrivacyPolicy::stopWait() {
-    if (waitTick_) engine::Clock::shared().cancel(waitTick_);
-    waitTick_ = 0;
-}
-
-void PrivacyPolicy::closeScriptRequest() {
-    if (scriptRequest_) scriptRequest_->cancel();
-    scriptRequest_.reset();
 }
 
 void PrivacyPolicy::loadDefaultGlobVar() {
     engine::log("[PrivacyPolicy] loadDefaultGlobVar()");
     ++fallbackRuns_;
-    receivedScript_ = CtrlEU::FALLBACK_SCRIPT;
-    auto hold = self();
-    ctrl_->parse(receivedScript_);
+    source_.take(CtrlEU::FALLBACK_SCRIPT);
+    ctrl_->parse(CtrlEU::FALLBACK_SCRIPT);
     setConsentButtonScale(getGlobalValue("int_agree"));
 }
 

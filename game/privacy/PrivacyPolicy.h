@@ -12,6 +12,7 @@
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/display/MovieClip.h"
 #include "engine/net/HttpRequest.h"
+#include "game/privacy/ConsentScriptSource.h"
 #include "game/privacy/CtrlEU.h"
 #include "game/privacy/PlatformPrivacy.h"
 #include "game/privacy/PrivacyTextScreen.h"
@@ -25,15 +26,15 @@ class PrivacyPolicy : public PrivacyTextScreen {
     };
 
 public:
-    static constexpr int POPUP_REQUST_DELAY = 150;
+    static constexpr int POPUP_REQUST_DELAY = ConsentScriptSource::POPUP_REQUST_DELAY;
 
     explicit PrivacyPolicy(Token);
     ~PrivacyPolicy() override;
 
-    // The instance; the first use of a run makes it, which starts the privacy text work.
+    // The instance of the run; the first use of a run makes it, which starts the privacy text work.
     static PrivacyPolicy& INS();
     static bool exists();
-    // A new run: drops the instance with its interpreter; the next INS() makes a fresh one.
+    // Ends the instance of this run with its interpreter; the next INS() makes a fresh one.
     static void resetForNewRun();
 
     // --- settings, set by the host before init ---
@@ -67,12 +68,13 @@ public:
     const PlatformPrivacy& platform() const { return platform_; }
     const std::shared_ptr<engine::DisplayObjectContainer> root() const { return root_.lock(); }
     // The script taken at this start (server's, stored or fallback); empty while none is.
-    const std::string& receivedScript() const { return receivedScript_; }
-    bool scriptTaken() const { return !receivedScript_.empty(); }
-    bool waiting() const { return waitTick_ != 0; }
-    int waitCounter() const { return waitCounter_; }
-    bool scriptRequestPending() const { return scriptRequest_ != nullptr; }
+    const std::string& receivedScript() const { return source_.receivedScript(); }
+    bool scriptTaken() const { return source_.scriptTaken(); }
+    bool waiting() const { return source_.waiting(); }
+    int waitCounter() const { return source_.waitCounter(); }
+    bool scriptRequestPending() const { return source_.requestPending(); }
     int fallbackRuns() const { return fallbackRuns_; }
+    ConsentScriptSource& source() { return source_; }
 
     // The steps, as the consent work runs them.
     void loadPopupSettings();
@@ -80,20 +82,14 @@ public:
     void loadDefaultGlobVar();
 
 private:
-    void onScriptAnswer(const std::string& body);
-    void onScriptFailure(const std::string& reason);
-    void waitTick();
-    void stopWait();
-    void closeScriptRequest();
+    void onServerScript(const std::string& body);
+    void onRequestFailed();
     void setConsentButtonScale(const ScriptValue& v);
 
     CtrlEUPtr ctrl_;
     PlatformPrivacy platform_;
     std::weak_ptr<engine::DisplayObjectContainer> root_;
-    std::string receivedScript_;
-    std::shared_ptr<engine::HttpRequest> scriptRequest_;
-    int waitCounter_ = 0;
-    std::uint64_t waitTick_ = 0;
+    ConsentScriptSource source_;
     int fallbackRuns_ = 0;
 };
 

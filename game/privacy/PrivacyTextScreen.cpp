@@ -6,20 +6,19 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/library/Library.h"
 #include "engine/net/HttpClient.h"
 #include "engine/text/Unicode.h"
 #include "engine/time/Clock.h"
-#include "game/settings/Settings.h"
 #include "game/privacy/PrivacyTextCache.h"
 #include "game/privacy/ScriptValue.h"
+#include "game/settings/Settings.h"
 
 namespace nimbleton {
 namespace {
 
-const char* const kPressKey = "PrivacyTextScreen.press";
-const char* const kReleaseKey = "PrivacyTextScreen.release";
 constexpr std::uint32_t kLinkColor = 0xFF9715;
 constexpr double kMessageHeight = 100;
 constexpr double kMessageSize = 35;
@@ -56,7 +55,7 @@ bool isInside(const engine::DisplayObject* o, const engine::DisplayObject* conta
 
 PrivacyTextScreen::PrivacyTextScreen() {
     name = "PrivacyPolicy";
-    auto& lib = engine::Library::shared();
+    auto& lib = engine::run().library();
     if (lib.hasSymbol("McPolicy")) art = lib.createAs<engine::MovieClip>("McPolicy");
     if (art) {
         addChild(art);
@@ -85,12 +84,6 @@ PrivacyTextScreen::PrivacyTextScreen() {
 }
 
 PrivacyTextScreen::~PrivacyTextScreen() {
-    if (pageRequest_) pageRequest_->cancel();
-    if (barRequest_) barRequest_->cancel();
-    if (loadingTick_) engine::Clock::shared().cancel(loadingTick_);
-    if (scrollTick_) engine::Clock::shared().cancel(scrollTick_);
-    if (auto st = releaseStage_.lock())
-        st->removeListenersOf(static_cast<const engine::DisplayObject*>(this));
     if (bottomBar) {
         bottomBar->okayFun = nullptr;
         bottomBar->showPrivacyFun = nullptr;
@@ -134,7 +127,7 @@ void PrivacyTextScreen::buildFallbackArt() {
 }
 
 void PrivacyTextScreen::startTextWork() {
-    loadingTick_ = engine::Clock::shared().onTick([this] { retryTick(); }, weak_from_this());
+    loadingTick_ = engine::run().clock().tick([this] { retryTick(); });
     auto cached = PrivacyTextCache::readPolicy();
     updText(cached.value_or(std::string()), false);
     requestPage();
@@ -146,22 +139,22 @@ bool PrivacyTextScreen::showsPleaseConnect() const { return txt->text() == TXT_P
 
 void PrivacyTextScreen::requestPage() {
     // One fetch at a time: a retry replaces a fetch that is still under way.
-    if (pageRequest_) pageRequest_->cancel();
+    pageRequest_.reset();
     ++pageRequests_;
     const std::string url = Settings::consentServer() + PAGE;
     engine::HttpRequestOptions options;
     options.owner = weak_from_this();
-    pageRequest_ = engine::HttpClient::shared().get(
+    pageRequest_ = engine::HttpRequest::hold(engine::run().http().get(
         url, [this](const engine::HttpResponse& r) { onPage(r.body); },
         [this, url](const engine::HttpFailure& f) {
-            pageRequest_.reset();
+            pageRequest_.release();
             engine::log("[errorPrivacyLoad]:" + url + " " + f.reason);
         },
-        options);
+        options));
 }
 
 void PrivacyTextScreen::onPage(const std::string& body) {
-    pageRequest_.reset();
+    pageRequest_.release();
     disposeLoading();
     updText(body, true);
 }
@@ -184,10 +177,7 @@ void PrivacyTextScreen::retryTick() {
     if (retries_ >= CALL_TRY_MAX) disposeLoading();
 }
 
-void PrivacyTextScreen::disposeLoading() {
-    if (loadingTick_) engine::Clock::shared().cancel(loadingTick_);
-    loadingTick_ = 0;
-}
+void PrivacyTextScreen::disposeLoading() { loadingTick_.reset(); }
 
 std::string PrivacyTextScreen::cleanPage(std::string text) {
     for (int pass = 0; pass < CLEAN_PASSES; ++pass) {
@@ -259,31 +249,22 @@ void PrivacyTextScreen::show(const std::shared_ptr<engine::DisplayObjectContaine
     scaleX = scaleY = stage->stageHeight() / engine::Stage::DESIGN_HEIGHT;
     if (shown_) return;
     shown_ = true;
-    scrollTick_ = engine::Clock::shared().onTick([this] { scrollTick(); }, weak_from_this());
-    addEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(this, kPressKey),
-                     [this](engine::Event& e) { onPress(e); });
+    scrolling_ += engine::run().clock().tick([this] { scrollTick(); });
+    scrolling_ += listen(engine::MouseEvent::MOUSE_DOWN, [this](engine::Event& e) { onPress(e); });
     // The release may come anywhere on the screen, also off the panel.
-    auto guard = self();
-    stage->addEventListener(engine::MouseEvent::MOUSE_UP, engine::ListenerId(guard, kReleaseKey),
-                            [this](engine::Event&) { dragging_ = false; });
-    releaseStage_ = stage->self();
+    scrolling_ += stage->listen(engine::MouseEvent::MOUSE_UP, [this](engine::Event&) { dragging_ = false; });
 }
 
 void PrivacyTextScreen::disposeScrolling() {
     if (!shown_) return;
     shown_ = false;
     dragging_ = false;
-    if (scrollTick_) engine::Clock::shared().cancel(scrollTick_);
-    scrollTick_ = 0;
-    removeEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(this, kPressKey));
-    if (auto st = releaseStage_.lock())
-        st->removeEventListener(engine::MouseEvent::MOUSE_UP, engine::ListenerId(self(), kReleaseKey));
-    releaseStage_.reset();
+    scrolling_.clear();
 }
 
 void PrivacyTextScreen::hide() {
     if (!shown_) return;
-    auto hold = self();  // the screen may be held by nothing but its parent
+    // The screen may be held by nothing but its parent: a removal inside a callback is released after it.
     disposeScrolling();
     removeFromParent();
 }
@@ -320,23 +301,23 @@ void PrivacyTextScreen::EUzone(const std::shared_ptr<engine::DisplayObjectContai
     auto* clip = dynamic_cast<engine::MovieClip*>(root.get());
     hostFrame_ = clip ? clip->currentFrame() : 0;
 
-    if (barRequest_) barRequest_->cancel();
+    barRequest_.reset();
     const std::string url = Settings::consentServer() + NOTICE_BAR_QUERY;
     engine::HttpRequestOptions options;
     options.owner = weak_from_this();
     // The answer is a small JSON object; anything much larger is no answer.
     options.maxBytes = kMaxNoticeBarAnswer;
-    barRequest_ = engine::HttpClient::shared().get(
+    barRequest_ = engine::HttpRequest::hold(engine::run().http().get(
         url,
         [this](const engine::HttpResponse& r) {
-            barRequest_.reset();
+            barRequest_.release();
             onNoticeBarAnswer(r.body);
         },
         [this, url](const engine::HttpFailure& f) {
-            barRequest_.reset();
+            barRequest_.release();
             engine::log("[errorPrivacyEUzone]:" + url + " " + f.reason);
         },
-        options);
+        options));
 }
 
 void PrivacyTextScreen::onNoticeBarAnswer(const std::string& body) {

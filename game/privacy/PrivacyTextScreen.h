@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Subscription.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/Sprite.h"
 #include "engine/net/HttpRequest.h"
@@ -83,7 +84,7 @@ public:
     bool showsText() const { return hasText_; }
     int retriesMade() const { return retries_; }
     int retryCountdown() const { return countdown_; }
-    bool loading() const { return loadingTick_ != 0; }
+    bool loading() const { return loadingTick_.active(); }
     int pageRequests() const { return pageRequests_; }
     // The thumb's position for the field's current top.
     double thumbY() const;
@@ -115,14 +116,14 @@ private:
     int pageRequests_ = 0;
     bool hasText_ = false;
     engine::TextFormat artFormat_;
-    std::uint64_t loadingTick_ = 0;
-    std::uint64_t scrollTick_ = 0;
+    engine::Subscription loadingTick_;
+    // The handlers of a shown screen: its scroll tick, its presses and the releases on the stage.
+    engine::Subscriptions scrolling_;
     std::weak_ptr<engine::DisplayObject> hostClip_;
     int hostFrame_ = 0;
     bool hasHost_ = false;
-    std::weak_ptr<engine::DisplayObject> releaseStage_;
-    std::shared_ptr<engine::HttpRequest> pageRequest_;
-    std::shared_ptr<engine::HttpRequest> barRequest_;
+    engine::Subscription pageRequest_;
+    engine::Subscription barRequest_;
 };
 
 }  // namespace nimbleton

@@ -11,20 +11,6 @@ namespace nimbleton {
 
 namespace {
 
-std::vector<std::string> splitPath(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t b = 0;
-    while (true) {
-        auto d = path.find('.', b);
-        if (d == std::string::npos) {
-            parts.push_back(path.substr(b));
-            return parts;
-        }
-        parts.push_back(path.substr(b, d - b));
-        b = d + 1;
-    }
-}
-
 bool isNumberProp(const std::string& n) {
     return n == "x" || n == "y" || n == "scaleX" || n == "scaleY" || n == "rotation" || n == "alpha" ||
            n == "width" || n == "height";
@@ -97,7 +83,12 @@ ScriptValue getProperty(const engine::DisplayObject& obj, const std::string& nam
 
 bool setPath(engine::DisplayObject& target, const std::string& path, const ScriptValue& value) {
     if (path.find('.') == std::string::npos) return setProperty(target, path, value);
-    auto parts = splitPath(path);
+    return setPath(target, splitPath(path), value);
+}
+
+bool setPath(engine::DisplayObject& target, const PathParts& parts, const ScriptValue& value) {
+    if (parts.empty()) return false;
+    if (parts.size() == 1) return setProperty(target, parts[0], value);
     // Held while the last component is set: a member such as "onStart" runs commands that may drop the
     // object from the popup.
     engine::DisplayObjectPtr keep = target.weak_from_this().lock();
@@ -112,7 +103,12 @@ bool setPath(engine::DisplayObject& target, const std::string& path, const Scrip
 
 ScriptValue getPath(const engine::DisplayObject& target, const std::string& path) {
     if (path.find('.') == std::string::npos) return getProperty(target, path);
-    auto parts = splitPath(path);
+    return getPath(target, splitPath(path));
+}
+
+ScriptValue getPath(const engine::DisplayObject& target, const PathParts& parts) {
+    if (parts.empty()) return {};
+    if (parts.size() == 1) return getProperty(target, parts[0]);
     engine::DisplayObjectPtr cur;
     const engine::DisplayObject* at = &target;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/display/DisplayObject.h"
+#include "game/privacy/PopupScript.h"
 #include "game/privacy/ScriptValue.h"
 
 namespace nimbleton {
@@ -14,6 +15,9 @@ namespace nimbleton {
 bool setPath(engine::DisplayObject& target, const std::string& path, const ScriptValue& value);
 // Reads the path; null when a property is missing or a step leads nowhere.
 ScriptValue getPath(const engine::DisplayObject& target, const std::string& path);
+// The same for a path cut already.
+bool setPath(engine::DisplayObject& target, const PathParts& path, const ScriptValue& value);
+ScriptValue getPath(const engine::DisplayObject& target, const PathParts& path);
 
 // One component: a property of one object.
 bool setProperty(engine::DisplayObject& obj, const std::string& name, const ScriptValue& value);

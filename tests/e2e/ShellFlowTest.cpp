@@ -132,15 +132,24 @@ TEST_F(ShellFlowTest, CoverPetChoiceDoorsLoadingAndLevelOne) {
     EXPECT_EQ(main::petId, 3);
     ASSERT_TRUE(waitFor("DoorSkin", 2));
 
-    // The hand points at door 1; a wrong door only sounds the error.
+    // The hand points at door 1; a wrong door sounds the error and shakes, and does not open.
     auto doors = std::dynamic_pointer_cast<engine::DisplayObjectContainer>(screen("DoorSkin"));
     EXPECT_DOUBLE_EQ(doors->getChildByName("handMc")->x, -519.8);
     auto d1 = std::dynamic_pointer_cast<MovieClip>(doors->findPath("ms.d1"));
     auto d3 = std::dynamic_pointer_cast<MovieClip>(doors->findPath("ms.d3"));
+    double home = d3->x;
     tapAfterMask("gameLayer.DoorSkin.ms.d3");
     EXPECT_TRUE(h->sound().isPlaying("ErrorSound"));
     EXPECT_EQ(d3->currentFrame(), 1);
-    frames(30);
+    // ... and a short shake: the door moves, then stands where it stood.
+    double farthest = 0;
+    for (int i = 0; i < 6; ++i) {
+        frames(1);
+        farthest = std::max(farthest, std::abs(d3->x - home));
+    }
+    EXPECT_GT(farthest, 3);
+    frames(24);
+    EXPECT_DOUBLE_EQ(d3->x, home);
     EXPECT_TRUE(screen("DoorSkin"));
     double opened = now();
     ASSERT_TRUE(h->player().tap("gameLayer.DoorSkin.ms.d1"));

@@ -1,19 +1,14 @@
 #include "game/privacy/elements/VelAge9Btn.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/events/Event.h"
 #include "engine/library/Library.h"
 
 namespace nimbleton {
 
-namespace {
-const char* const kReadyKey = "VelAgeEntry.prepare";
-const char* const kButtonKey = "VelAgeEntry.button";
-}  // namespace
-
 VelAgeEntry::VelAgeEntry(std::string artName) : artName_(std::move(artName)) {
-    addEventListener(engine::Event::ADDED_TO_STAGE, engine::ListenerId(owner(), kReadyKey),
-                     [this](engine::Event&) { prepare(); });
+    listeners_ += listen(engine::Event::ADDED_TO_STAGE, [this](engine::Event&) { prepare(); });
 }
 
 VelAgeEntry::~VelAgeEntry() = default;
@@ -21,7 +16,7 @@ VelAgeEntry::~VelAgeEntry() = default;
 void VelAgeEntry::prepare() {
     if (prepared_ || disposed()) return;
     prepared_ = true;
-    mc = engine::Library::shared().createAs<engine::MovieClip>(artName_);
+    mc = engine::run().library().createAs<engine::MovieClip>(artName_);
     if (!mc) {
         engine::log("[" + artName_ + "] the art is not in the library");
         return;
@@ -43,9 +38,7 @@ void VelAgeEntry::label(engine::DisplayObjectContainer& b, const std::string& te
 }
 
 void VelAgeEntry::onPress(const engine::MovieClipPtr& b, std::function<void()> fn) {
-    b->addEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(owner(), kButtonKey),
-                        [fn = std::move(fn)](engine::Event&) { fn(); });
-    listened_.push_back(b);
+    listeners_ += b->listen(engine::MouseEvent::MOUSE_DOWN, [fn = std::move(fn)](engine::Event&) { fn(); });
 }
 
 int VelAgeEntry::userAge() const { return entry_.empty() ? 0 : std::stoi(entry_); }
@@ -79,11 +72,7 @@ void VelAgeEntry::setAgeAdult(int age) {
 
 void VelAgeEntry::dispose() {
     if (disposed()) return;
-    for (auto& w : listened_) {
-        if (auto b = w.lock()) b->removeListenersOf(owner());
-    }
-    listened_.clear();
-    removeListenersOf(owner());
+    listeners_.clear();
     if (mc) {
         mc->removeFromParent();
         mc.reset();
@@ -91,36 +80,15 @@ void VelAgeEntry::dispose() {
     VelEf::dispose();
 }
 
-bool VelAgeEntry::setScriptProp(const std::string& name, const ScriptValue& value) {
-    auto asInt = [&] { return toInteger(convertForProperty(ScriptType::Int, value)); };
-    if (name == "ageAdult") {
-        setAgeAdult(asInt());
-    } else if (name == "yearUser") {
-        yearUser = asInt();
-    } else if (name == "correctValue") {
-        correctValue = asInt();
-    } else {
-        return VelEf::setScriptProp(name, value);
-    }
-    return true;
-}
-
-bool VelAgeEntry::getScriptProp(const std::string& name, ScriptValue& out) const {
-    if (name == "correctValue") {
-        out = ScriptValue::ofInt(correctValue);
-    } else if (name == "userAge") {
-        out = ScriptValue::ofInt(userAge());
-    } else if (name == "yearUser") {
-        out = ScriptValue::ofInt(yearUser);
-    } else {
-        return VelEf::getScriptProp(name, out);
-    }
-    return true;
-}
-
-engine::DisplayObjectPtr VelAgeEntry::scriptMember(const std::string& name) const {
-    if (name == "mc") return mc;
-    return VelEf::scriptMember(name);
+const ScriptMembers<VelAgeEntry>& VelAgeEntry::scriptMembers() {
+    static const ScriptMembers<VelAgeEntry> members = {
+        {"ageAdult", [](VelAgeEntry& a, const ScriptValue& v) { a.setAgeAdult(asInt(v)); }, {}, {}},
+        intMember<VelAgeEntry>("yearUser", &VelAgeEntry::yearUser),
+        intMember<VelAgeEntry>("correctValue", &VelAgeEntry::correctValue),
+        {"userAge", {}, [](const VelAgeEntry& a) { return ScriptValue::ofInt(a.userAge()); }, {}},
+        objectMember<VelAgeEntry>("mc", &VelAgeEntry::mc),
+    };
+    return members;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 namespace nimbleton {
 
 // The entry, its display and its members, common to both kinds.
-class VelAgeEntry : public VelEf {
+class VelAgeEntry : public Scripted<VelAgeEntry, VelEf> {
 public:
     static constexpr std::uint32_t ENTRY_GREY = 0xCBCBCB;
     static constexpr std::uint32_t ENTRY_RED = 0xFF0000;
@@ -36,10 +36,8 @@ public:
 
     void dispose() override;
 
-    // Members: correctValue, userAge (read), yearUser, ageAdult (write); mc as an object.
-    bool setScriptProp(const std::string& name, const ScriptValue& value) override;
-    bool getScriptProp(const std::string& name, ScriptValue& out) const override;
-    engine::DisplayObjectPtr scriptMember(const std::string& name) const override;
+    // correctValue, userAge (read), yearUser, ageAdult (write); mc as an object.
+    static const ScriptMembers<VelAgeEntry>& scriptMembers();
 
 protected:
     explicit VelAgeEntry(std::string artName);
@@ -55,7 +53,6 @@ protected:
     void setEntry(std::string e);
     // Shows the entry and evaluates it.
     void update();
-    const void* owner() const { return static_cast<const engine::DisplayObject*>(this); }
 
     std::string entry_;
 
@@ -65,7 +62,6 @@ private:
     std::string artName_;
     int ageAdult_ = 18;
     bool prepared_ = false;
-    std::vector<std::weak_ptr<engine::DisplayObject>> listened_;
 };
 
 class VelAge9Btn : public VelAgeEntry {

@@ -53,35 +53,17 @@ void VelButton::dispose() {
     VelEf::dispose();
 }
 
-bool VelButton::setScriptProp(const std::string& name, const ScriptValue& value) {
-    if (name == "text") {
-        setText(toText(value).value_or(""));
-    } else if (name == "textSize") {
-        setTextSize(toInteger(convertForProperty(ScriptType::Int, value)));
-    } else if (name == "textColor") {
-        setTextColor(numberColorOf(value));
-    } else if (name == "color") {
-        setColor(tintColorOf(value));
-    } else if (name == "adt") {
-        adt = toInteger(convertForProperty(ScriptType::Int, value));
-    } else {
-        return VelEf::setScriptProp(name, value);
-    }
-    return true;
-}
-
-bool VelButton::getScriptProp(const std::string& name, ScriptValue& out) const {
-    if (name == "adt") {
-        out = ScriptValue::ofInt(adt);
-        return true;
-    }
-    return VelEf::getScriptProp(name, out);
-}
-
-engine::DisplayObjectPtr VelButton::scriptMember(const std::string& name) const {
-    if (name == "bg") return bg;
-    if (name == "txt") return txt;
-    return VelEf::scriptMember(name);
+const ScriptMembers<VelButton>& VelButton::scriptMembers() {
+    static const ScriptMembers<VelButton> members = {
+        {"text", [](VelButton& b, const ScriptValue& v) { b.setText(asText(v)); }, {}, {}},
+        {"textSize", [](VelButton& b, const ScriptValue& v) { b.setTextSize(asInt(v)); }, {}, {}},
+        {"textColor", [](VelButton& b, const ScriptValue& v) { b.setTextColor(numberColorOf(v)); }, {}, {}},
+        {"color", [](VelButton& b, const ScriptValue& v) { b.setColor(tintColorOf(v)); }, {}, {}},
+        intMember<VelButton>("adt", &VelButton::adt),
+        objectMember<VelButton>("bg", &VelButton::bg),
+        objectMember<VelButton>("txt", &VelButton::txt),
+    };
+    return members;
 }
 
 }  // namespace nimbleton

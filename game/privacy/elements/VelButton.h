@@ -11,7 +11,7 @@
 
 namespace nimbleton {
 
-class VelButton : public VelEf {
+class VelButton : public Scripted<VelButton, VelEf> {
 public:
     // The label's size until a script sets one.
     static constexpr int DFL_SIZE = 36;
@@ -33,10 +33,8 @@ public:
 
     void dispose() override;
 
-    // Members: text, textSize, textColor, color, adt; bg and txt as objects.
-    bool setScriptProp(const std::string& name, const ScriptValue& value) override;
-    bool getScriptProp(const std::string& name, ScriptValue& out) const override;
-    engine::DisplayObjectPtr scriptMember(const std::string& name) const override;
+    // text, textSize, textColor, color, adt; bg and txt as objects.
+    static const ScriptMembers<VelButton>& scriptMembers();
 };
 
 using VelButtonPtr = std::shared_ptr<VelButton>;

@@ -5,60 +5,48 @@
 
 namespace nimbleton {
 
-namespace {
-const char* const kPressKey = "VelEf.press";
-}
-
 VelEf::VelEf() {
-    addEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(this, kPressKey),
-                     [this](engine::Event&) { press(); });
+    listeners_ += listen(engine::MouseEvent::MOUSE_DOWN, [this](engine::Event&) { press(); });
 }
 
 VelEf::~VelEf() = default;
 
 void VelEf::setOnStart(const std::string& commands) {
-    if (CtrlEU::INS) CtrlEU::INS->parseCmdList(commands);
+    if (CtrlEU* ctrl = CtrlEU::INS) ctrl->parseCmdList(commands);
 }
 
 void VelEf::press() {
-    // The commands may clear the popup that holds this element; it stays alive until they return.
-    auto keep = weak_from_this().lock();
+    // The commands may clear the popup that holds this element: the dispatch keeps it alive until it
+    // returns, and the text runs from a copy.
     clicked = true;
-    if (onPress.empty() || !CtrlEU::INS) return;
-    std::string commands = onPress;
-    CtrlEU::INS->parseCmdList(commands);
+    CtrlEU* ctrl = CtrlEU::INS;
+    if (onPress.empty() || !ctrl) return;
+    const std::string commands = onPress;
+    ctrl->parseCmdList(commands);
 }
 
 void VelEf::dispose() {
     if (disposed_) return;
     disposed_ = true;
-    removeEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(this, kPressKey));
+    listeners_.clear();
 }
 
-bool VelEf::setScriptProp(const std::string& name, const ScriptValue& value) {
-    if (name == "clicked") {
-        clicked = toBoolean(value);
-    } else if (name == "onPress") {
-        onPress = toText(value).value_or("");
-    } else if (name == "onEf") {
-        onEf_ = toText(value).value_or("");
-    } else if (name == "onStart") {
-        if (auto t = toText(value)) setOnStart(*t);
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool VelEf::getScriptProp(const std::string& name, ScriptValue& out) const {
-    if (name == "clicked") {
-        out = ScriptValue::ofBool(clicked);
-    } else if (name == "onEf") {
-        out = ScriptValue::ofText(onEf_);
-    } else {
-        return false;
-    }
-    return true;
+const ScriptMembers<VelEf>& VelEf::scriptMembers() {
+    static const ScriptMembers<VelEf> members = {
+        boolMember<VelEf>("clicked", &VelEf::clicked),
+        {"onPress", [](VelEf& e, const ScriptValue& v) { e.onPress = asText(v); }, {}, {}},
+        {"onEf",
+         [](VelEf& e, const ScriptValue& v) { e.onEf_ = asText(v); },
+         [](const VelEf& e) { return ScriptValue::ofText(e.onEf_); },
+         {}},
+        {"onStart",
+         [](VelEf& e, const ScriptValue& v) {
+             if (auto t = toText(v)) e.setOnStart(*t);
+         },
+         {},
+         {}},
+    };
+    return members;
 }
 
 }  // namespace nimbleton

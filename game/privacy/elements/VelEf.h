@@ -4,13 +4,18 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Subscription.h"
 #include "engine/display/Sprite.h"
 #include "game/privacy/IScriptObject.h"
+#include "game/privacy/ScriptMembers.h"
 #include "game/privacy/elements/IPopupEnterFramable.h"
 
 namespace nimbleton {
 
-class VelEf : public engine::Sprite, public IPopupEnterFramable, public IScriptObject {
+// What an element is to the display and to scripts before any member of its own.
+class VelElement : public engine::Sprite, public IPopupEnterFramable, public IScriptObject {};
+
+class VelEf : public Scripted<VelEf, VelElement> {
 public:
     VelEf();
     ~VelEf() override;
@@ -32,9 +37,12 @@ public:
     void dispose() override;
     bool disposed() const { return disposed_; }
 
-    // Members: clicked (Boolean), onStart (write), onPress (text), onEf (text).
-    bool setScriptProp(const std::string& name, const ScriptValue& value) override;
-    bool getScriptProp(const std::string& name, ScriptValue& out) const override;
+    // clicked (Boolean), onStart (write), onPress (text), onEf (text).
+    static const ScriptMembers<VelEf>& scriptMembers();
+
+protected:
+    // Handles of the element's own listeners; dispose() drops them.
+    engine::Subscriptions listeners_;
 
 private:
     std::string onEf_;

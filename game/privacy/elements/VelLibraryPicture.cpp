@@ -2,42 +2,39 @@
 
 #include <cmath>
 
-#include "game/privacy/elements/VelPicture.h"
 #include "game/privacy/ScriptValue.h"
+#include "game/privacy/elements/VelPicture.h"
 
 namespace nimbleton {
 
-bool VelLibraryPicture::setScriptProp(const std::string& name, const ScriptValue& value) {
-    if (name == "defPic") {
-        setDefPic(toText(value).value_or(""));
-    } else if (name == "color") {
-        setColor(tintColorOf(value));
-    } else if (name == "width" || name == "height" || name == "scale") {
-        double d = toNumber(convertForProperty(ScriptType::Number, value));
-        // A size that is not a number leaves the picture as it is (the set is still accepted).
-        if (!std::isfinite(d)) return true;
-        if (name == "width") {
-            setPicWidth(d);
-        } else if (name == "height") {
-            setPicHeight(d);
-        } else {
-            scaleX = scaleY = d;
-        }
-    } else {
-        return VelEf::setScriptProp(name, value);
-    }
-    return true;
+namespace {
+
+// A size that is not a number leaves the picture as it is (the set is still accepted).
+template <class F>
+auto sized(F f) {
+    return [f](VelLibraryPicture& p, const ScriptValue& v) {
+        const double d = asNumber(v);
+        if (std::isfinite(d)) f(p, d);
+    };
 }
 
-bool VelLibraryPicture::getScriptProp(const std::string& name, ScriptValue& out) const {
-    if (name == "width") {
-        out = ScriptValue::ofNumber(picWidth());
-    } else if (name == "height") {
-        out = ScriptValue::ofNumber(picHeight());
-    } else {
-        return VelEf::getScriptProp(name, out);
-    }
-    return true;
+}  // namespace
+
+const ScriptMembers<VelLibraryPicture>& VelLibraryPicture::scriptMembers() {
+    static const ScriptMembers<VelLibraryPicture> members = {
+        {"defPic", [](VelLibraryPicture& p, const ScriptValue& v) { p.setDefPic(asText(v)); }, {}, {}},
+        {"color", [](VelLibraryPicture& p, const ScriptValue& v) { p.setColor(tintColorOf(v)); }, {}, {}},
+        {"width",
+         sized([](VelLibraryPicture& p, double d) { p.setPicWidth(d); }),
+         [](const VelLibraryPicture& p) { return ScriptValue::ofNumber(p.picWidth()); },
+         {}},
+        {"height",
+         sized([](VelLibraryPicture& p, double d) { p.setPicHeight(d); }),
+         [](const VelLibraryPicture& p) { return ScriptValue::ofNumber(p.picHeight()); },
+         {}},
+        {"scale", sized([](VelLibraryPicture& p, double d) { p.scaleX = p.scaleY = d; }), {}, {}},
+    };
+    return members;
 }
 
 }  // namespace nimbleton

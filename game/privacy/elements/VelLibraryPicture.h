@@ -8,7 +8,7 @@
 
 namespace nimbleton {
 
-class VelLibraryPicture : public VelEf {
+class VelLibraryPicture : public Scripted<VelLibraryPicture, VelEf> {
 public:
     virtual void setDefPic(const std::string& name) = 0;
     // Tints the element through GM.setColorHex.
@@ -19,9 +19,8 @@ public:
     virtual void setPicWidth(double w) = 0;
     virtual void setPicHeight(double h) = 0;
 
-    // Members: defPic, color, width, height, scale.
-    bool setScriptProp(const std::string& name, const ScriptValue& value) override;
-    bool getScriptProp(const std::string& name, ScriptValue& out) const override;
+    // defPic, color, width, height, scale.
+    static const ScriptMembers<VelLibraryPicture>& scriptMembers();
 
 protected:
     double rememberedW_ = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/events/Event.h"
 #include "engine/library/Library.h"
 #include "game/privacy/GM.h"
@@ -11,14 +12,12 @@ namespace nimbleton {
 
 namespace {
 
-const char* const kArtKey = "VelParentsTask.answer";
-
 int draw(double from, double span) { return static_cast<int>(std::trunc(from + span * GM::random())); }
 
 }  // namespace
 
 VelParentsTask::VelParentsTask() {
-    mc = engine::Library::shared().createAs<engine::MovieClip>("McParentsTask");
+    mc = engine::run().library().createAs<engine::MovieClip>("McParentsTask");
     if (!mc) {
         engine::log("[VelParentsTask] the art \"McParentsTask\" is not in the library");
         return;
@@ -29,7 +28,7 @@ VelParentsTask::VelParentsTask() {
     for (int i = 0; i < ANSWERS; ++i) {
         if (auto t = answerField(i)) t->mouseEnabled = false;
     }
-    mc->addEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(this, kArtKey), [this](engine::Event& e) {
+    listeners_ += mc->listen(engine::MouseEvent::MOUSE_DOWN, [this](engine::Event& e) {
         answer(dynamic_cast<engine::DisplayObject*>(e.target));
     });
     productTask();
@@ -114,47 +113,23 @@ void VelParentsTask::answer(engine::DisplayObject* pressed) {
 void VelParentsTask::dispose() {
     if (disposed()) return;
     if (mc) {
-        mc->removeListenersOf(this);
+        listeners_.clear();
         mc->removeFromParent();
         mc.reset();
     }
     VelEf::dispose();
 }
 
-bool VelParentsTask::setScriptProp(const std::string& name, const ScriptValue& value) {
-    auto asInt = [&] { return toInteger(convertForProperty(ScriptType::Int, value)); };
-    if (name == "version") {
-        setVersion(asInt());
-    } else if (name == "errorMax") {
-        errorMax = asInt();
-    } else if (name == "errorK") {
-        errorK = asInt();
-    } else if (name == "state") {
-        state = asInt();
-    } else {
-        return VelEf::setScriptProp(name, value);
-    }
-    return true;
-}
-
-bool VelParentsTask::getScriptProp(const std::string& name, ScriptValue& out) const {
-    if (name == "state") {
-        out = ScriptValue::ofInt(state);
-    } else if (name == "result") {
-        out = ScriptValue::ofInt(result);
-    } else if (name == "errorK") {
-        out = ScriptValue::ofInt(errorK);
-    } else if (name == "errorMax") {
-        out = ScriptValue::ofInt(errorMax);
-    } else {
-        return VelEf::getScriptProp(name, out);
-    }
-    return true;
-}
-
-engine::DisplayObjectPtr VelParentsTask::scriptMember(const std::string& name) const {
-    if (name == "mc") return mc;
-    return VelEf::scriptMember(name);
+const ScriptMembers<VelParentsTask>& VelParentsTask::scriptMembers() {
+    static const ScriptMembers<VelParentsTask> members = {
+        {"version", [](VelParentsTask& t, const ScriptValue& v) { t.setVersion(asInt(v)); }, {}, {}},
+        intMember<VelParentsTask>("errorMax", &VelParentsTask::errorMax),
+        intMember<VelParentsTask>("errorK", &VelParentsTask::errorK),
+        intMember<VelParentsTask>("state", &VelParentsTask::state),
+        intMember<VelParentsTask>("result", &VelParentsTask::result, false),
+        objectMember<VelParentsTask>("mc", &VelParentsTask::mc),
+    };
+    return members;
 }
 
 }  // namespace nimbleton

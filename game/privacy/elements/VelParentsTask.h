@@ -10,7 +10,7 @@
 
 namespace nimbleton {
 
-class VelParentsTask : public VelEf {
+class VelParentsTask : public Scripted<VelParentsTask, VelEf> {
 public:
     static constexpr int WAITING = -1;
     static constexpr int RIGHT = 1;
@@ -37,10 +37,8 @@ public:
 
     void dispose() override;
 
-    // Members: state, result, errorK, errorMax, version (write); mc as an object.
-    bool setScriptProp(const std::string& name, const ScriptValue& value) override;
-    bool getScriptProp(const std::string& name, ScriptValue& out) const override;
-    engine::DisplayObjectPtr scriptMember(const std::string& name) const override;
+    // state, result (read), errorK, errorMax, version (write); mc as an object.
+    static const ScriptMembers<VelParentsTask>& scriptMembers();
 
 private:
     engine::TextFieldPtr field(const std::string& name) const;

@@ -1,6 +1,7 @@
 #include "game/privacy/elements/VelPicBase.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/VectorArt.h"
 #include "engine/library/Library.h"
 
@@ -15,7 +16,7 @@ struct PicArt {
 
 // Each bitmap is drawn from an SVG of the library, once, at one pixel per design unit.
 constexpr PicArt kPics[] = {
-    {"BmpBgDark", "privacy_bmp_bg_dark"},   {"BmpBgHoney", "privacy_bmp_bg_honey"},
+    {"BmpBgDark", "privacy_bmp_bg_dark"},     {"BmpBgHoney", "privacy_bmp_bg_honey"},
     {"BmpBtnHoney", "privacy_bmp_btn_honey"}, {"BmpFlagUp", "privacy_bmp_flag_up"},
     {"BmpFlagDown", "privacy_bmp_flag_down"},
 };
@@ -30,10 +31,7 @@ const char* artOf(const std::string& name) {
 
 }  // namespace
 
-VelPicBase& VelPicBase::INS() {
-    static VelPicBase instance;
-    return instance;
-}
+VelPicBase& VelPicBase::INS() { return engine::run().state<VelPicBase>(); }
 
 bool VelPicBase::isPicName(const std::string& name) { return artOf(name) != nullptr; }
 
@@ -48,10 +46,11 @@ engine::BitmapDataPtr VelPicBase::getPic(const std::string& name) {
     const char* artId = artOf(name);
     if (!artId) return nullptr;
     if (auto it = bitmaps_.find(name); it != bitmaps_.end()) return it->second;
-    auto art = engine::Library::shared().art(artId);
+    auto art = engine::run().library().art(artId);
     if (!art) {
         // Not kept: the library may simply not be loaded yet.
-        engine::log("[VelPicBase] the art \"" + std::string(artId) + "\" of \"" + name + "\" is not in the library");
+        engine::log("[VelPicBase] the art \"" + std::string(artId) + "\" of \"" + name +
+                    "\" is not in the library");
         return nullptr;
     }
     // A picture of its own, so that nothing drawn into the library's cache can change it.
@@ -68,7 +67,7 @@ engine::BitmapDataPtr VelPicBase::getPic(const std::string& name) {
 
 engine::MovieClipPtr VelPicBase::getVec(const std::string& name) {
     if (!isVecName(name)) return nullptr;
-    auto& lib = engine::Library::shared();
+    auto& lib = engine::run().library();
     if (!lib.hasSymbol(name)) {
         engine::log("[VelPicBase] the clip \"" + name + "\" is not in the library");
         return nullptr;

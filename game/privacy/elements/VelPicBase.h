@@ -12,8 +12,9 @@ namespace nimbleton {
 
 class VelPicBase {
 public:
-    // The one instance, made at first use.
+    // The instance of the run, made at first use.
     static VelPicBase& INS();
+    VelPicBase() = default;
 
     // The shared bitmap of that name ("BmpBgDark", "BmpBgHoney", "BmpBtnHoney", "BmpFlagUp",
     // "BmpFlagDown"), or nullptr.
@@ -25,7 +26,6 @@ public:
     static bool isVecName(const std::string& name);
 
 private:
-    VelPicBase() = default;
     std::map<std::string, engine::BitmapDataPtr> bitmaps_;
 };
 

@@ -66,9 +66,9 @@ void VelPicture::dispose() {
     VelEf::dispose();
 }
 
-engine::DisplayObjectPtr VelPicture::scriptMember(const std::string& name) const {
-    if (name == "bmp") return bmp;
-    return VelEf::scriptMember(name);
+const ScriptMembers<VelPicture>& VelPicture::scriptMembers() {
+    static const ScriptMembers<VelPicture> members = {objectMember<VelPicture>("bmp", &VelPicture::bmp)};
+    return members;
 }
 
 }  // namespace nimbleton

@@ -16,7 +16,7 @@ std::uint32_t tintColorOf(const ScriptValue& value);
 // here and gives 0 (black).
 std::uint32_t numberColorOf(const ScriptValue& value);
 
-class VelPicture : public VelLibraryPicture {
+class VelPicture : public Scripted<VelPicture, VelLibraryPicture> {
 public:
     VelPicture();
 
@@ -32,8 +32,8 @@ public:
 
     void dispose() override;
 
-    // The bmp member as an object (the other members are the shared ones).
-    engine::DisplayObjectPtr scriptMember(const std::string& name) const override;
+    // bmp as an object (the other members are the shared ones).
+    static const ScriptMembers<VelPicture>& scriptMembers();
 };
 
 using VelPicturePtr = std::shared_ptr<VelPicture>;

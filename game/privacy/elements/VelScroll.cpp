@@ -2,6 +2,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/device/DeviceInfo.h"
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
@@ -10,56 +11,41 @@
 
 namespace nimbleton {
 
-namespace {
-const char* const kReadyKey = "VelScroll.prepare";
-const char* const kWheelKey = "VelScroll.wheel";
-const char* const kArrowKey = "VelScroll.arrow";
-const char* const kReleaseKey = "VelScroll.release";
-const char* const kFrameKey = "VelScroll.frame";
-}  // namespace
-
 VelScroll::VelScroll() {
-    yearLimit_ = engine::DeviceInfo::shared().currentYear();
-    addEventListener(engine::Event::ADDED_TO_STAGE, engine::ListenerId(owner(), kReadyKey),
-                     [this](engine::Event&) { prepare(); });
+    yearLimit_ = engine::run().device().currentYear();
+    listeners_ += listen(engine::Event::ADDED_TO_STAGE, [this](engine::Event&) { prepare(); });
 }
 
-VelScroll::~VelScroll() {
-    // The stage outlives the element only when the element was dropped without dispose.
-    if (auto s = stage_.lock()) s->removeListenersOf(owner());
-}
+VelScroll::~VelScroll() = default;
 
 void VelScroll::prepare() {
     if (prepared_ || disposed()) return;
     prepared_ = true;
-    mc = engine::Library::shared().createAs<engine::MovieClip>("McScroll");
+    mc = engine::run().library().createAs<engine::MovieClip>("McScroll");
     if (mc) {
         mc->stop();
         addChild(mc);
-        for (auto [name, held, d] : {std::tuple{"btnUp", Mode::UpHeld, -1}, std::tuple{"btnDown", Mode::DownHeld, 1}}) {
+        for (auto [name, held, d] :
+             {std::tuple{"btnUp", Mode::UpHeld, -1}, std::tuple{"btnDown", Mode::DownHeld, 1}}) {
             if (auto b = mc->getChildByName(name)) {
-                b->addEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(owner(), kArrowKey),
-                                    [this, held = held, d = d](engine::Event&) { pressArrow(held, d); });
+                listeners_ += b->listen(engine::MouseEvent::MOUSE_DOWN,
+                                        [this, held = held, d = d](engine::Event&) { pressArrow(held, d); });
             }
         }
     } else {
         engine::log("[VelScroll] the art \"McScroll\" is not in the library");
     }
-    addEventListener(engine::MouseEvent::MOUSE_DOWN, engine::ListenerId(owner(), kWheelKey),
-                     [this](engine::Event&) { pressWheel(); });
+    listeners_ += listen(engine::MouseEvent::MOUSE_DOWN, [this](engine::Event&) { pressWheel(); });
     if (auto* s = stage()) {
-        auto sp = s->weak_from_this().lock();
-        stage_ = sp;
         // Both phases: a release on the stage itself, and one whose bubbling something stops.
         for (bool capture : {false, true}) {
-            s->addEventListener(engine::MouseEvent::MOUSE_UP, engine::ListenerId(owner(), kReleaseKey),
-                                [this](engine::Event&) { release(); }, 0, capture);
+            listeners_ += s->listen(
+                engine::MouseEvent::MOUSE_UP, [this](engine::Event&) { release(); }, 0, capture);
         }
     }
-    addEventListener(engine::Event::ENTER_FRAME, engine::ListenerId(owner(), kFrameKey),
-                     [this](engine::Event&) { tick(); });
+    listeners_ += listen(engine::Event::ENTER_FRAME, [this](engine::Event&) { tick(); });
 
-    yearLimit_ = engine::DeviceInfo::shared().currentYear();
+    yearLimit_ = engine::run().device().currentYear();
     yearUser = yearLimit_ - ageAdult_;
     draw(true);
 }
@@ -127,10 +113,17 @@ double VelScroll::pointerY() const {
 void VelScroll::tick() {
     if (!prepared_ || disposed()) return;
     switch (mode_) {
-        case Mode::Dragging: sum_ += ref_ - pointerY(); break;
-        case Mode::UpHeld: sum_ += BUTTON_SPEED; break;
-        case Mode::DownHeld: sum_ -= BUTTON_SPEED; break;
-        case Mode::Idle: break;
+        case Mode::Dragging:
+            sum_ += ref_ - pointerY();
+            break;
+        case Mode::UpHeld:
+            sum_ += BUTTON_SPEED;
+            break;
+        case Mode::DownHeld:
+            sum_ -= BUTTON_SPEED;
+            break;
+        case Mode::Idle:
+            break;
     }
     if (sum_ > SENSITIVITY) {
         sum_ = 0;
@@ -145,13 +138,8 @@ void VelScroll::tick() {
 
 void VelScroll::dispose() {
     if (disposed()) return;
-    removeListenersOf(owner());
-    if (auto s = stage_.lock()) s->removeListenersOf(owner());
-    stage_.reset();
+    listeners_.clear();
     if (mc) {
-        for (const char* name : {"btnUp", "btnDown"}) {
-            if (auto b = mc->getChildByName(name)) b->removeListenersOf(owner());
-        }
         mc->removeFromParent();
         mc.reset();
     }
@@ -159,37 +147,21 @@ void VelScroll::dispose() {
     VelEf::dispose();
 }
 
-bool VelScroll::setScriptProp(const std::string& name, const ScriptValue& value) {
-    auto asInt = [&] { return toInteger(convertForProperty(ScriptType::Int, value)); };
-    if (name == "ageAdult") {
-        setAgeAdult(asInt());
-    } else if (name == "yearUser") {
-        yearUser = std::min(asInt(), yearLimit_);
-        draw(!yearMoved);
-    } else if (name == "yearMoved") {
-        yearMoved = toBoolean(value);
-    } else {
-        return VelEf::setScriptProp(name, value);
-    }
-    return true;
-}
-
-bool VelScroll::getScriptProp(const std::string& name, ScriptValue& out) const {
-    if (name == "yearUser") {
-        out = ScriptValue::ofInt(yearUser);
-    } else if (name == "yearMoved") {
-        out = ScriptValue::ofBool(yearMoved);
-    } else if (name == "userAge") {
-        out = ScriptValue::ofInt(userAge());
-    } else {
-        return VelEf::getScriptProp(name, out);
-    }
-    return true;
-}
-
-engine::DisplayObjectPtr VelScroll::scriptMember(const std::string& name) const {
-    if (name == "mc") return mc;
-    return VelEf::scriptMember(name);
+const ScriptMembers<VelScroll>& VelScroll::scriptMembers() {
+    static const ScriptMembers<VelScroll> members = {
+        {"ageAdult", [](VelScroll& w, const ScriptValue& v) { w.setAgeAdult(asInt(v)); }, {}, {}},
+        {"yearUser",
+         [](VelScroll& w, const ScriptValue& v) {
+             w.yearUser = std::min(asInt(v), w.yearLimit_);
+             w.draw(!w.yearMoved);
+         },
+         [](const VelScroll& w) { return ScriptValue::ofInt(w.yearUser); },
+         {}},
+        boolMember<VelScroll>("yearMoved", &VelScroll::yearMoved),
+        {"userAge", {}, [](const VelScroll& w) { return ScriptValue::ofInt(w.userAge()); }, {}},
+        objectMember<VelScroll>("mc", &VelScroll::mc),
+    };
+    return members;
 }
 
 }  // namespace nimbleton

@@ -9,7 +9,7 @@
 
 namespace nimbleton {
 
-class VelScroll : public VelEf {
+class VelScroll : public Scripted<VelScroll, VelEf> {
 public:
     // The running sum that makes one step, and what a held arrow adds each frame.
     static constexpr int SENSITIVITY = 21;
@@ -43,10 +43,8 @@ public:
 
     void dispose() override;
 
-    // Members: yearUser, yearMoved, userAge (read), ageAdult (write); mc as an object.
-    bool setScriptProp(const std::string& name, const ScriptValue& value) override;
-    bool getScriptProp(const std::string& name, ScriptValue& out) const override;
-    engine::DisplayObjectPtr scriptMember(const std::string& name) const override;
+    // yearUser, yearMoved, userAge (read), ageAdult (write); mc as an object.
+    static const ScriptMembers<VelScroll>& scriptMembers();
 
 private:
     void prepare();
@@ -55,7 +53,6 @@ private:
     void pressWheel();
     void release();
     double pointerY() const;
-    const void* owner() const { return static_cast<const engine::DisplayObject*>(this); }
 
     int ageAdult_ = 18;
     int yearLimit_ = 0;
@@ -63,7 +60,6 @@ private:
     Mode mode_ = Mode::Idle;
     double sum_ = 0;
     double ref_ = 0;
-    std::weak_ptr<engine::DisplayObject> stage_;
 };
 
 }  // namespace nimbleton

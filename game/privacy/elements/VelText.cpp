@@ -37,21 +37,25 @@ ParsedText parseLinkMarkup(const std::string& value) {
     const auto f = value.find("</a>", a);
     // Without "</a>" the link runs to the end of the text.
     std::string linkText = value.substr(a, f == std::string::npos ? std::string::npos : f - a);
-    out.shown = value.substr(0, s) + linkText + (f == std::string::npos ? std::string() : value.substr(f + 4));
+    out.shown =
+        value.substr(0, s) + linkText + (f == std::string::npos ? std::string() : value.substr(f + 4));
 
     VelText::Link link;
     link.begin = static_cast<int>(engine::unicode::charIndexOfByte(out.shown, s));
     link.length = static_cast<int>(engine::unicode::charCount(linkText));
     if (auto p = value.find("color="); p != std::string::npos) {
         double d = textToNumber(value.substr(p + 6, 8));
-        link.color = std::isfinite(d) ? static_cast<std::uint32_t>(toInteger(ScriptValue::ofNumber(d))) & 0xFFFFFF : 0u;
+        link.color = std::isfinite(d)
+                         ? static_cast<std::uint32_t>(toInteger(ScriptValue::ofNumber(d))) & 0xFFFFFF
+                         : 0u;
     }
     if (auto p = value.find("underline="); p != std::string::npos) {
         link.underline = p + 10 < value.size() && value[p + 10] == '1';
     }
     if (auto p = value.find("textSize="); p != std::string::npos) {
         auto b = p + 9, e = b;
-        while (e < value.size() && (std::isdigit(static_cast<unsigned char>(value[e])) || value[e] == '.')) ++e;
+        while (e < value.size() && (std::isdigit(static_cast<unsigned char>(value[e])) || value[e] == '.'))
+            ++e;
         double d = textToNumber(value.substr(b, e - b));
         if (e > b && std::isfinite(d)) link.size = std::trunc(d);
     }
@@ -211,54 +215,47 @@ void VelText::dispose() {
     VelEf::dispose();
 }
 
-bool VelText::setScriptProp(const std::string& name, const ScriptValue& value) {
-    if (name == "text") {
-        setText(toText(value).value_or(""));
-    } else if (name == "textSize") {
-        setTextSize(toInteger(convertForProperty(ScriptType::Int, value)));
-    } else if (name == "font") {
-        setFont(toText(value).value_or(""));
-    } else if (name == "align") {
-        setAlign(toText(value).value_or(""));
-    } else if (name == "color") {
-        setColor(numberColorOf(value));
-    } else if (name == "textColor") {
-        setTextColor(static_cast<std::uint32_t>(toInteger(convertForProperty(ScriptType::Int, value))));
-    } else if (name == "width" || name == "height") {
-        double d = toNumber(convertForProperty(ScriptType::Number, value));
-        if (!std::isfinite(d) || !tf) return true;
-        if (name == "width") {
-            setFieldSize(d, tf->boxHeight());
-        } else {
-            setFieldSize(tf->boxWidth(), d);
-        }
-    } else {
-        return VelEf::setScriptProp(name, value);
-    }
-    return true;
-}
-
-bool VelText::getScriptProp(const std::string& name, ScriptValue& out) const {
-    if (name == "textSize") {
-        out = ScriptValue::ofInt(static_cast<std::int32_t>(textSize()));
-    } else if (name == "color") {
-        out = ScriptValue::ofText(numberToText(fmt_.color.value_or(fieldColor_)));
-    } else if (name == "textColor") {
-        out = ScriptValue::ofInt(static_cast<std::int32_t>(tf ? tf->textColor() : fieldColor_));
-    } else if (name == "width") {
-        out = ScriptValue::ofNumber(tf ? tf->boxWidth() : 0);
-    } else if (name == "height") {
-        out = ScriptValue::ofNumber(tf ? tf->boxHeight() : 0);
-    } else {
-        return VelEf::getScriptProp(name, out);
-    }
-    return true;
-}
-
-engine::DisplayObjectPtr VelText::scriptMember(const std::string& name) const {
-    if (name == "tf") return tf;
-    if (name == "btn") return btn;
-    return VelEf::scriptMember(name);
+const ScriptMembers<VelText>& VelText::scriptMembers() {
+    // A size that is not a number leaves the field as it is (the set is still accepted).
+    auto boxSide = [](bool width) {
+        return [width](VelText& t, const ScriptValue& v) {
+            const double d = asNumber(v);
+            if (!std::isfinite(d) || !t.tf) return;
+            width ? t.setFieldSize(d, t.tf->boxHeight()) : t.setFieldSize(t.tf->boxWidth(), d);
+        };
+    };
+    static const ScriptMembers<VelText> members = {
+        {"text", [](VelText& t, const ScriptValue& v) { t.setText(asText(v)); }, {}, {}},
+        {"textSize",
+         [](VelText& t, const ScriptValue& v) { t.setTextSize(asInt(v)); },
+         [](const VelText& t) { return ScriptValue::ofInt(static_cast<std::int32_t>(t.textSize())); },
+         {}},
+        {"font", [](VelText& t, const ScriptValue& v) { t.setFont(asText(v)); }, {}, {}},
+        {"align", [](VelText& t, const ScriptValue& v) { t.setAlign(asText(v)); }, {}, {}},
+        {"color",
+         [](VelText& t, const ScriptValue& v) { t.setColor(numberColorOf(v)); },
+         [](const VelText& t) {
+             return ScriptValue::ofText(numberToText(t.fmt_.color.value_or(t.fieldColor_)));
+         },
+         {}},
+        {"textColor",
+         [](VelText& t, const ScriptValue& v) { t.setTextColor(static_cast<std::uint32_t>(asInt(v))); },
+         [](const VelText& t) {
+             return ScriptValue::ofInt(static_cast<std::int32_t>(t.tf ? t.tf->textColor() : t.fieldColor_));
+         },
+         {}},
+        {"width",
+         boxSide(true),
+         [](const VelText& t) { return ScriptValue::ofNumber(t.tf ? t.tf->boxWidth() : 0); },
+         {}},
+        {"height",
+         boxSide(false),
+         [](const VelText& t) { return ScriptValue::ofNumber(t.tf ? t.tf->boxHeight() : 0); },
+         {}},
+        objectMember<VelText>("tf", &VelText::tf),
+        objectMember<VelText>("btn", &VelText::btn),
+    };
+    return members;
 }
 
 }  // namespace nimbleton

@@ -14,7 +14,7 @@ namespace nimbleton {
 
 class VelButton;
 
-class VelText : public VelEf {
+class VelText : public Scripted<VelText, VelEf> {
 public:
     // The field's size before a script sets one, and the size of a text whose format has none.
     static constexpr double FIELD_WIDTH = 600;
@@ -58,10 +58,8 @@ public:
 
     void dispose() override;
 
-    // Members: text, textSize, font, align, color, textColor, width, height; tf and btn as objects.
-    bool setScriptProp(const std::string& name, const ScriptValue& value) override;
-    bool getScriptProp(const std::string& name, ScriptValue& out) const override;
-    engine::DisplayObjectPtr scriptMember(const std::string& name) const override;
+    // text, textSize, font, align, color, textColor, width, height; tf and btn as objects.
+    static const ScriptMembers<VelText>& scriptMembers();
 
 private:
     void applyFormats();

@@ -45,9 +45,9 @@ void VelVector::dispose() {
     VelEf::dispose();
 }
 
-engine::DisplayObjectPtr VelVector::scriptMember(const std::string& name) const {
-    if (name == "mc") return mc;
-    return VelEf::scriptMember(name);
+const ScriptMembers<VelVector>& VelVector::scriptMembers() {
+    static const ScriptMembers<VelVector> members = {objectMember<VelVector>("mc", &VelVector::mc)};
+    return members;
 }
 
 }  // namespace nimbleton

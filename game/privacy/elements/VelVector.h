@@ -9,7 +9,7 @@
 
 namespace nimbleton {
 
-class VelVector : public VelLibraryPicture {
+class VelVector : public Scripted<VelVector, VelLibraryPicture> {
 public:
     // The clip on show, or nullptr.
     engine::MovieClipPtr mc;
@@ -23,8 +23,8 @@ public:
 
     void dispose() override;
 
-    // The mc member as an object (the other members are the shared ones).
-    engine::DisplayObjectPtr scriptMember(const std::string& name) const override;
+    // mc as an object (the other members are the shared ones).
+    static const ScriptMembers<VelVector>& scriptMembers();
 };
 
 }  // namespace nimbleton

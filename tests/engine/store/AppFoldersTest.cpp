@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/store/AppFolders.h"
+#include "engine/store/KeyValueStore.h"
 #include "tests/engine/store/TempDir.h"
 
 namespace {
@@ -100,7 +105,7 @@ class DesktopFoldersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AppFolders::clearOverride();
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "TMPDIR"}) {
             const char* v = std::getenv(name);
             saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
         }
@@ -109,6 +114,8 @@ protected:
         unsetenv("XDG_CONFIG_HOME");
     }
     void TearDown() override {
+        AppFolders::clearAccountHomeOverride();
+        engine::KeyValueStore::resetShared();
         for (const auto& [name, value] : saved) {
             if (value) {
                 setenv(name.c_str(), value->c_str(), 1);
@@ -136,6 +143,87 @@ TEST_F(DesktopFoldersTest, XdgSettingsWin) {
                                                       "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
     EXPECT_EQ(AppFolders::storage(), home / "data/nimbleton");
     EXPECT_EQ(AppFolders::documents(), home / "Dokumente");
+}
+
+TEST_F(DesktopFoldersTest, WithoutHomeTheAccountsHomeFromTheUserDatabaseIsUsed) {
+    unsetenv("HOME");
+    std::vector<char> buf(16384);
+    passwd pw{};
+    passwd* out = nullptr;
+    ASSERT_EQ(getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &out), 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(AppFolders::storage(), fs::path(pw.pw_dir) / ".local/share/nimbleton");
+    EXPECT_EQ(AppFolders::home(), fs::path(pw.pw_dir));
+    // A relative XDG setting is ignored, as the XDG rules say.
+    setenv("XDG_DATA_HOME", "data", 1);
+    EXPECT_EQ(AppFolders::storage(), fs::path(pw.pw_dir) / ".local/share/nimbleton");
+}
+
+// Another local user planted a store with consent given in the shared temporary folder, where the data
+// folder used to fall back to without HOME.
+TEST_F(DesktopFoldersTest, WithNoHomeAtAllNothingIsStoredAndNothingPlantedIsRead) {
+    enginetest::TempDir shared;
+    setenv("TMPDIR", shared.path().c_str(), 1);
+    {
+        engine::KeyValueStore planted(shared / ".local/share/nimbleton/records.sqlite");
+        ASSERT_TRUE(planted.write("velEU", {{"level", "consent given"}}));
+    }
+    unsetenv("HOME");
+    AppFolders::overrideAccountHome(std::nullopt);
+    engine::KeyValueStore::resetShared();
+
+    engine::LogCapture log;
+    EXPECT_EQ(AppFolders::storage(), fs::path());
+    EXPECT_EQ(AppFolders::home(), fs::path());
+    EXPECT_TRUE(log.contains("no home folder; nothing is stored this run")) << log.text();
+    auto& store = engine::run().store();
+    EXPECT_EQ(store.read("velEU"), nlohmann::json::object());
+    // The run goes on with its records in memory; no file is made anywhere.
+    EXPECT_TRUE(store.write("velEU", {{"level", 1}}));
+    EXPECT_EQ(store.read("velEU"), nlohmann::json({{"level", 1}}));
+    EXPECT_FALSE(AppFolders::writeText(AppFolders::storage() / "privacyPolicyTarnwick/agree.ptx", "x"));
+    EXPECT_FALSE(fs::exists("privacyPolicyTarnwick"));
+    EXPECT_FALSE(fs::exists(engine::KeyValueStore::kFileName));
+    EXPECT_EQ(log.text().find("no home folder"), log.text().rfind("no home folder")) << "said once";
+}
+
+// A data folder that another account could have filled is not used.
+TEST_F(DesktopFoldersTest, ADataFolderOfAnotherUserOrWritableByOthersIsRefused) {
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool otherOwner;  // needs root to set up
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the user's own, private", 0700, false, false},
+        {"the user's own, readable by others", 0755, false, false},
+        {"writable by everyone", 0777, false, true},
+        {"writable by the group", 0770, false, true},
+        {"owned by another user", 0700, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && geteuid() != 0) continue;
+        enginetest::TempDir home2;
+        setenv("HOME", home2.path().c_str(), 1);
+        const fs::path data = home2 / ".local/share/nimbleton";
+        engine::KeyValueStore::resetShared();
+        {
+            engine::KeyValueStore planted(data / engine::KeyValueStore::kFileName);
+            ASSERT_TRUE(planted.write("velEU", {{"level", "consent given"}}));
+        }
+        ASSERT_EQ(::chmod(data.c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
+        }
+
+        engine::LogCapture log;
+        EXPECT_EQ(AppFolders::storage(), c.refused ? fs::path() : data);
+        EXPECT_EQ(log.contains("is refused"), c.refused) << log.text();
+        EXPECT_EQ(engine::run().store().read("velEU").empty(), c.refused);
+        engine::KeyValueStore::resetShared();
+    }
 }
 
 }  // namespace

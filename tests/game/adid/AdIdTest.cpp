@@ -110,7 +110,7 @@ TEST_F(AdIdTest, WithAServiceTheAnswerArrivesInALaterFrame) {
     EXPECT_EQ(service->startKey(), "");
 }
 
-TEST_F(AdIdTest, ASilentServiceTimesOutAsNoIdentifierWithLimitedTracking) {
+TEST_F(AdIdTest, ASilentServiceTimesOutAsNoIdentifierAndSaysNothingOfTracking) {
     engine::AdvertisingIdService::install(service);
     service->answers = false;
     listen();
@@ -123,7 +123,8 @@ TEST_F(AdIdTest, ASilentServiceTimesOutAsNoIdentifierWithLimitedTracking) {
     EXPECT_EQ(received, 1);
     EXPECT_TRUE(AdId::instance().timedOut());
     EXPECT_FALSE(AdId::instance().id);
-    EXPECT_TRUE(AdId::instance().trackingEnabled);
+    // A slow service is no answer that tracking is limited: the stored decision must stay.
+    EXPECT_FALSE(AdId::instance().trackingEnabled);
     EXPECT_TRUE(logs.contains("did not answer"));
 
     service->answerNow();  // too late

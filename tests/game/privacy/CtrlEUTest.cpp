@@ -2,7 +2,9 @@
 // built-in scripts.
 #include <gtest/gtest.h>
 
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
+#include "engine/time/Clock.h"
 #include "game/privacy/CtrlEU.h"
 #include "tests/game/privacy/PrivacyTestSupport.h"
 
@@ -266,17 +268,28 @@ TEST_F(CtrlEUTest, PopupsThatOpenThemselvesEndWithALogLine) {
     EXPECT_EQ(ctrl->curPopUp->numChildren(), 2);
 }
 
-TEST_F(CtrlEUTest, CommandsThatMultiplyEachOtherEndWithinTheirRun) {
+TEST_F(CtrlEUTest, PerFrameCommandsThatRunAwayStopForGood) {
     make();
     ctrl->parse(
         "popup_group:{ p:{ ctrl_a:{} ctrl_b:{ onEf:' ctrl_a.onStart=ctrl_b.onEf; "
         "ctrl_a.onStart=ctrl_b.onEf;' } "
-        "ctrl_c:{ onEf:' int_c=1;' } } }");
+        "ctrl_c:{ onEf:' int_c=1;' } } "
+        "q:{ ctrl_d:{ onEf:' int_d=1;' } } }");
     engine::LogCapture log;
     ctrl->onEnterFrame();
     EXPECT_TRUE(log.contains("take more than 10000 steps"));
-    // The next element's commands are a run of their own.
-    EXPECT_EQ(val("int_c"), V::ofInt(1));
+    EXPECT_TRUE(log.contains("run away"));
+    // The budget is the frame's: the later element waits, and the same popup never runs again.
+    EXPECT_TRUE(val("int_c").isNull());
+    log.clear();
+    for (int i = 0; i < 30; ++i) ctrl->onEnterFrame();
+    EXPECT_EQ(log.text(), "") << "no line per frame";
+    EXPECT_TRUE(val("int_c").isNull());
+    // Another popup, in a later frame, runs its per-frame commands again.
+    engine::run().clock().countFrame();
+    ctrl->makePopup("q");
+    ctrl->onEnterFrame();
+    EXPECT_EQ(val("int_d"), V::ofInt(1));
 }
 
 TEST_F(CtrlEUTest, FrameComponentsOfAClip) {

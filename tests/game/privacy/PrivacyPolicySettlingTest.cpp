@@ -23,15 +23,16 @@
 #include "engine/net/HttpClient.h"
 #include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
-#include "game/adid/AdId.h"
 #include "game/Bootstrap.h"
-#include "game/settings/Settings.h"
+#include "game/adid/AdId.h"
+#include "game/privacy/ConsentRecord.h"
 #include "game/privacy/ConsentSettling.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/privacy/elements/VelAge9Btn.h"
 #include "game/privacy/elements/VelButton.h"
 #include "game/privacy/elements/VelParentsTask.h"
 #include "game/privacy/elements/VelText.h"
+#include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
@@ -256,8 +257,8 @@ TEST_F(PrivacyPolicySettlingTest, FirstStartOnlineAYoungChildWithAParent) {
     EXPECT_EQ(val("int_coppa_eu"), V::ofInt(1));
     EXPECT_EQ(val("str_country"), V::ofText("EU"));
     EXPECT_FALSE(gate->settling.isIBA());
-    EXPECT_TRUE(ConsentSettling::isCoppa());
-    EXPECT_TRUE(ConsentSettling::isCoppaEU());
+    EXPECT_TRUE(ConsentRecord::current().value().child);
+    EXPECT_TRUE(ConsentRecord::current().value().euChild);
     EXPECT_EQ(pp().btnMainConsent()->scaleX, 1) << "the consent button is switched on";
 
     auto reports = reportsAtServer();
@@ -293,7 +294,7 @@ TEST_F(PrivacyPolicySettlingTest, AnAdultsConsentIsOverriddenWhereTrackingIsLimi
         EXPECT_EQ(val("int_iba"), V::ofInt(limited ? 0 : 1));
         EXPECT_EQ(logs.contains("force int_iba to 0 values because trackingEnable is false in BootUp"),
                   limited);
-        EXPECT_FALSE(ConsentSettling::isCoppa());
+        EXPECT_FALSE(ConsentRecord::current().value().child);
         auto reports = reportsAtServer();
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(pairOf(reports[0], "int_iba"), limited ? "0" : "1");
@@ -316,8 +317,8 @@ TEST_F(PrivacyPolicySettlingTest, AChildWithoutTheParentsAnswerPlaysWithTheStric
     ASSERT_TRUE(framesUntil([&] { return gate->isInit; }));
     EXPECT_TRUE(val("int_agree").isNull()) << "asked again at the next start";
     EXPECT_EQ(val("int_iba"), V::ofInt(0));
-    EXPECT_TRUE(ConsentSettling::isCoppa());
-    EXPECT_TRUE(ConsentSettling::isCoppaEU());
+    EXPECT_TRUE(ConsentRecord::current().value().child);
+    EXPECT_TRUE(ConsentRecord::current().value().euChild);
     EXPECT_FALSE(gate->settling.isIBA());
 }
 
@@ -441,7 +442,7 @@ TEST_F(PrivacyPolicySettlingTest, WithoutAnIdentifierServiceTheControllerStartsA
     EXPECT_FALSE(logs.contains("force int_iba"));
 }
 
-TEST_F(PrivacyPolicySettlingTest, AnIdentifierServiceThatNeverAnswersCountsAsLimitedAfterItsTimeLimit) {
+TEST_F(PrivacyPolicySettlingTest, AnIdentifierServiceThatNeverAnswersGivesNoIdentifierAfterItsTimeLimit) {
     service->answers = false;
     startRun();
     const int limitFrames = static_cast<int>(AdId::ANSWER_TIMEOUT_MS / 1000 * 30);
@@ -449,7 +450,7 @@ TEST_F(PrivacyPolicySettlingTest, AnIdentifierServiceThatNeverAnswersCountsAsLim
     EXPECT_FALSE(gate->settling.idReceived());
     ASSERT_TRUE(framesUntil([&] { return gate->settling.controllerStarted(); }, 10));
     EXPECT_FALSE(gate->settling.advertiserId());
-    EXPECT_TRUE(gate->settling.trackingEnabled());
+    EXPECT_FALSE(gate->settling.trackingEnabled());
 }
 
 TEST_F(PrivacyPolicySettlingTest, TheLogListsTheConsentValuesInOrder) {

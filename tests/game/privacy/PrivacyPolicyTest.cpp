@@ -21,10 +21,10 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/SharedRecord.h"
 #include "game/Bootstrap.h"
-#include "game/settings/Settings.h"
 #include "game/privacy/PlatformPrivacy.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/privacy/ValueTable.h"
+#include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
 #include "tools/refserver/RefServer.h"
 
@@ -272,19 +272,19 @@ TEST_F(PrivacyPolicyTest, AnAnswerWithinTheWaitEndsItAtTheNextTick) {
     EXPECT_TRUE(popupShown());
 }
 
-TEST_F(PrivacyPolicyTest, AnEmptyAnswerIsNotTakenAndTheFallbackBecomesTheStoredScript) {
+TEST_F(PrivacyPolicyTest, AnEmptyAnswerCountsAsAFailedRequestAndTheFallbackBecomesTheStoredScript) {
     serveScript("");
     polling = false;
     auto& pp = start();
     frames(10);
     ASSERT_TRUE(deliver());
-    EXPECT_EQ(serverScripts, 1);
-    EXPECT_FALSE(pp.scriptTaken());
+    EXPECT_EQ(serverScripts, 0) << "no script arrived";
     EXPECT_FALSE(popupShown());
-    frames(PrivacyPolicy::POPUP_REQUST_DELAY - 10);
-    EXPECT_EQ(pp.fallbackRuns(), 0);
-    frames(1);
+    // As for a failure: the fallback at once and once more at the next frame, then the wait is over.
     EXPECT_EQ(pp.fallbackRuns(), 1);
+    frames(1);
+    EXPECT_EQ(pp.fallbackRuns(), 2);
+    EXPECT_FALSE(pp.waiting());
     EXPECT_EQ(engine::SharedRecord(CtrlEU::RECORD_NAME).data["defaultSettingsData"], CtrlEU::FALLBACK_SCRIPT);
 }
 

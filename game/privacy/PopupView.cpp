@@ -1,0 +1,178 @@
+#include "game/privacy/PopupView.h"
+
+#include "engine/core/Log.h"
+#include "engine/events/Event.h"
+#include "game/privacy/PropertyPath.h"
+#include "game/privacy/elements/ElementKinds.h"
+
+namespace nimbleton {
+
+namespace {
+
+const char* const kLogPrefix = "\t!!!\t[CtrlEU]:";
+
+std::string shortName(const std::string& s) { return engine::printableForLog(s, 80); }
+
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+
+}  // namespace
+
+PopupView::PopupView(engine::Sprite& holder, engine::MovieClipPtr shadowClip)
+    : shadow(std::move(shadowClip)), holder_(holder) {
+    curPopUp = std::make_shared<VelPopup>();
+    holder_.addChild(curPopUp);
+    put("this", curPopUp);
+}
+
+PopupView::~PopupView() = default;
+
+void PopupView::put(const std::string& name, engine::DisplayObjectPtr obj) {
+    if (auto it = index_.find(name); it != index_.end()) {
+        entries_[it->second].obj = std::move(obj);
+        return;
+    }
+    index_.emplace(name, entries_.size());
+    entries_.push_back({name, std::move(obj)});
+}
+
+engine::DisplayObjectPtr PopupView::element(const std::string& name) const {
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : entries_[it->second].obj;
+}
+
+std::vector<std::string> PopupView::elementNames() const {
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const auto& e : entries_) out.push_back(e.name);
+    return out;
+}
+
+void PopupView::show(const CompiledPopup* popup) {
+    if (buildDepth_ >= MAX_POPUP_DEPTH) {
+        engine::log(std::string(kLogPrefix) + "makePopup: popups open each other endlessly; '" +
+                    shortName(popup ? popup->name : std::string()) + "' is not built");
+        return;
+    }
+    if (auto* p = holder_.parent()) p->addChild(holder_.self());
+    holder_.addChild(shadow);
+    holder_.addChild(curPopUp);
+    startPass();
+    clear();
+    if (interpreter_) interpreter_->resume();
+    if (popup) build(*popup);
+}
+
+void PopupView::build(const CompiledPopup& popup) {
+    DepthGuard guard(buildDepth_);
+    const std::uint64_t serial = serial_;
+    for (const auto& spec : popup.elements) {
+        // A command of this build (onStart with a goto) replaced the popup: its remaining elements
+        // belong to the popup that is gone.
+        if (serial_ != serial || (interpreter_ && !interpreter_->takeStep())) return;
+        VelEfPtr elm = spec.prefix ? makeElmClass(*spec.prefix) : nullptr;
+        if (!elm) {
+            engine::log(std::string(kLogPrefix) + "makeElmClass: no element kind for '" +
+                        shortName(spec.name) + "' in '" + shortName(popup.name) +
+                        "'; it is left out with its parameters");
+            continue;
+        }
+        elm->name = spec.name;
+        curPopUp->addChild(elm);
+        put(spec.name, elm);
+        ++elementsBuilt_;
+        for (const auto& prm : spec.params) {
+            if (serial_ != serial) return;
+            if (!setPath(*elm, prm.path, prm.value)) {
+                engine::log(std::string(kLogPrefix) + "no parameter in element '" + shortName(spec.name) +
+                            "'->" + shortName(prm.name));
+            }
+        }
+    }
+}
+
+void PopupView::clear() {
+    ++serial_;
+    std::vector<Entry> old;
+    old.swap(entries_);
+    index_.clear();
+    for (auto& e : old) {
+        if (e.name == "this") {
+            put(e.name, e.obj);
+        } else if (auto* pe = dynamic_cast<IPopupElement*>(e.obj.get())) {
+            pe->dispose();
+        }
+    }
+    // Elements that a later one of the same name pushed out of the table are on the screen too.
+    const auto onScreen = curPopUp->children();
+    for (const auto& child : onScreen) {
+        if (auto* ef = dynamic_cast<VelEf*>(child.get())) ef->dispose();
+    }
+    curPopUp->dispose();
+}
+
+void PopupView::close() {
+    stopPass();
+    clear();
+    if (shadow->parent()) shadow->removeFromParent();
+}
+
+void PopupView::stretch(double popupSize, double aspectStageWH, std::pair<int, int> screen) {
+    auto [w, h] = screen;
+    if (w <= 0 || h <= 0) return;
+    const double a = static_cast<double>(w) / static_cast<double>(h);
+    curPopUp->scaleY *= popupSize;
+    curPopUp->scaleX = curPopUp->scaleY * aspectStageWH / a;
+    curPopUp->x *= curPopUp->scaleX;
+}
+
+// The one place where the pass meets the engine's frame event.
+void PopupView::startPass() {
+    if (passOn_) return;
+    passOn_ = true;
+    pass_ = holder_.listen(engine::Event::ENTER_FRAME, [this](engine::Event&) { onEnterFrame(); });
+}
+
+void PopupView::stopPass() {
+    passOn_ = false;
+    pass_.reset();
+}
+
+void PopupView::onEnterFrame() {
+    if (passOn_ && interpreter_) interpreter_->runFrame();
+}
+
+std::optional<bool> PopupView::setOn(const std::string& name, const PathParts& path,
+                                     const ScriptValue& value) {
+    // Held while the path is set: "onStart" runs commands that may clear the popup of this element.
+    engine::DisplayObjectPtr target = element(name);
+    if (!target) return std::nullopt;
+    return setPath(*target, path, value);
+}
+
+std::optional<ScriptValue> PopupView::getFrom(const std::string& name, const PathParts& path) const {
+    engine::DisplayObjectPtr target = element(name);
+    if (!target) return std::nullopt;
+    return getPath(*target, path);
+}
+
+std::vector<ElementTable::FrameEntry> PopupView::frameEntries() const {
+    std::vector<FrameEntry> out;
+    out.reserve(entries_.size());
+    for (const auto& e : entries_) {
+        if (dynamic_cast<const IPopupEnterFramable*>(e.obj.get())) out.push_back({e.name, e.obj});
+    }
+    return out;
+}
+
+const std::string* PopupView::frameCommands(const FrameEntry& entry) const {
+    auto it = index_.find(entry.element);
+    if (it == index_.end() || entries_[it->second].obj != entry.keep) return nullptr;
+    auto* ef = dynamic_cast<const IPopupEnterFramable*>(entries_[it->second].obj.get());
+    return ef ? &ef->onEf() : nullptr;
+}
+
+}  // namespace nimbleton
