@@ -149,6 +149,16 @@ void constructV2() {
             return;
         }
         s.bannerMc->name = "bannerMc";
+        // The change effect and the ambient clips lie over the thumb: presses go through them.
+        auto passThrough = [](const engine::DisplayObjectPtr& o) {
+            if (!o) return;
+            o->mouseEnabled = false;
+            if (auto c = std::dynamic_pointer_cast<engine::DisplayObjectContainer>(o)) c->mouseChildren = false;
+        };
+        passThrough(s.bannerMc->child<engine::DisplayObject>("bee"));
+        passThrough(s.bannerMc->child<engine::DisplayObject>("fx"));
+        if (auto ico = s.bannerMc->child<engine::DisplayObjectContainer>("icoCont"))
+            passThrough(ico->child<engine::DisplayObject>("osv"));
         auto arrow = [&](const char* name, int step) {
             if (auto b = s.bannerMc->child<engine::DisplayObject>(name))
                 s.arrows += press::on(b, [step](engine::Event& e) {

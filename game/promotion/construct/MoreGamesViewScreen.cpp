@@ -35,9 +35,15 @@ MoreGamesViewScreen::MoreGamesViewScreen(MoreGamesApp& app) : app_(app) {
     }
     skin_->name = "moreGamesApp";
     skin_->stop();
+    // An invisible fill over the whole skin catches presses between the rows (drags start anywhere).
+    auto catcher = std::make_shared<engine::Sprite>();
+    catcher->graphics.beginFill(0xFFFFFF, 0.0);
+    catcher->graphics.drawRect(0, 0, SKIN_WIDTH, SKIN_HEIGHT);
+    catcher->graphics.endFill();
+    skin_->addChildAt(catcher, std::min(1, skin_->numChildren()));
     holder_ = std::make_shared<engine::Sprite>();
     holder_->y = -2 * BTN_H - 12;
-    skin_->addChildAt(holder_, std::min(1, skin_->numChildren()));
+    skin_->addChildAt(holder_, std::min(2, skin_->numChildren()));
     cont_ = std::make_shared<engine::Sprite>();
     cont_->y = 3 * BTN_H;
     holder_->addChild(cont_);
@@ -243,10 +249,13 @@ void MoreGamesViewScreen::moveStep(double d) {
     cont_->y -= d;
     shiftY_ -= d;
     if (n <= POOL) {
+        // The end of a short list: its last row's top at 831 on the skin. A list too short to reach
+        // that stays at the top instead of jumping down.
         const int b = VISIBLE_BUTTONS_ON_SCREEN - n;
-        if (shiftY_ < b * BTN_H + 75) {
-            shiftY_ = b * BTN_H + 75;
-            cont_->y = (b + 1) * BTN_H + 75;
+        const double bottom = std::min<double>((b + 1) * BTN_H + 75, 3 * BTN_H);
+        if (shiftY_ < bottom - BTN_H) {
+            shiftY_ = bottom - BTN_H;
+            cont_->y = bottom;
         }
     }
     if (shiftY_ < -2 * BTN_H) {
