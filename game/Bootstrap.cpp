@@ -11,9 +11,11 @@
 #include "engine/text/TextField.h"
 #include "engine/media/MixerSoundSystem.h"
 #include "engine/media/SoundSystem.h"
+#include "engine/net/AddressPolicy.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/Clock.h"
 #include "game/boot/BootUp.h"
+#include "game/settings/Settings.h"
 #include "game/Registration.h"
 #include "game/demo/DemoScene.h"
 
@@ -55,6 +57,10 @@ std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backen
                                          const std::string& rootClass) {
     loadGameAssets(reload);
     auto app = std::make_unique<engine::App>(std::move(backend), 30);
+    // Server settings that would send personal data in the clear are refused here, once, with a log
+    // line; the game then goes on as it does offline.
+    engine::AddressPolicy::checkServer("consent server", Settings::consentServer());
+    engine::AddressPolicy::checkServer("promotion server", Settings::promoServer());
     engine::VectorArt::setDiskCache(true);
     // Services that deliver their notices on the frame thread, once a frame.
     app->addFrameHook([] { engine::run().http().poll(); });

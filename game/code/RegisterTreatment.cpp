@@ -6,6 +6,7 @@
 #include "game/code/CaoSkin2.h"
 #include "game/code/CaoSkin3.h"
 #include "game/code/Game1.h"
+#include "game/code/Game4.h"
 #include "game/code/SGame1.h"
 #include "game/code/SGame2.h"
 #include "game/code/SGame3.h"
@@ -23,6 +24,7 @@ void registerTreatmentClasses() {
     lib.registerClass<SGame2>("SGame2");
     lib.registerClass<SGame3>("SGame3");
     ScreenRegistry::add<Game1>("Game1");
+    ScreenRegistry::add<Game4>("Game4");
 }
 
 }  // namespace nimbleton

@@ -5,6 +5,7 @@
 #include "engine/core/Run.h"
 #include "engine/library/Library.h"
 #include "game/boot/BootUp.h"
+#include "game/privacy/ConsentRecord.h"
 
 namespace nimbleton {
 
@@ -20,9 +21,10 @@ PromoConsent readPromoConsent() {
     // An app with a boot gate registers the class "BootUp"; without one the device's own id is used.
     c.hasGate = engine::run().library().hasClass("BootUp");
     if (!c.hasGate || !BootUp::exists()) return c;  // no decision: no id leaves the device
-    const BootUp& gate = BootUp::instance();
-    c.isIBA = gate.isIBA();
-    c.advertiserId = gate.advertiserId();
+    // The typed consent of the run; before a settling there is no decision, so no id leaves the device.
+    const Consent consent = ConsentRecord::current().value();
+    c.isIBA = consent.settled && consent.personalisedAds;
+    c.advertiserId = BootUp::instance().advertiserId();
     return c;
 }
 

@@ -14,7 +14,7 @@ struct PromoConsent {
     std::optional<std::string> advertiserId;
 };
 
-// The current values, from the boot gate.
+// The current values: the typed consent record of the run and the boot gate's advertising id.
 PromoConsent readPromoConsent();
 
 // Tests and demos: a source of their own for this run (nullptr goes back to the boot gate).

@@ -16,6 +16,8 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Run.h"
 #include "engine/device/TestBrowser.h"
+#include "engine/device/TestPrinter.h"
+#include "engine/device/TestSaveDialog.h"
 #include "engine/device/TestDeviceInfo.h"
 #include "engine/media/RecordingSoundSystem.h"
 #include "engine/store/AppFolders.h"
@@ -24,6 +26,7 @@
 #include "game/boot/BootUp.h"
 #include "game/Bootstrap.h"
 #include "game/settings/Settings.h"
+#include "tools/play/GameCommands.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
 
@@ -92,6 +95,13 @@ public:
         app_ = nimbleton::makeGameApp(std::move(backend));
         std::string shots = o.screenshotDir.empty() ? std::string(NIMBLETON_GEN_DIR) + "/../e2e-screens" : o.screenshotDir;
         player_ = std::make_unique<play::Player>(*app_, *backend_, shots);
+        play::addGameCommands(*player_);
+        // Tests never print on the machine's printer nor open its save dialog: the picture goes into
+        // the pictures folder of the test's own folders.
+        auto dialog = std::make_shared<engine::TestSaveDialog>();
+        dialog->reply(engine::TestSaveDialog::Reply::NoDialog);
+        engine::SaveDialog::install(dialog);
+        engine::Printer::install(std::make_shared<engine::TestPrinter>());
     }
 
     ~GameHarness() {

@@ -12,6 +12,8 @@
 #include "GameHarness.h"
 #include "engine/core/Run.h"
 #include "engine/library/Library.h"
+#include "game/ads/SimulatedAdsSdk.h"
+#include "game/rating/SimulatedRatingSdk.h"
 
 namespace e2e {
 namespace {
@@ -39,6 +41,11 @@ TEST_P(PlayScriptsTest, RunsGreen) {
     std::string text = readAll(GetParam());
     bool firstRun = text.find("# start: first-run") != std::string::npos;
     bool demo = text.find("# start: demo") != std::string::npos;
+    // Scripts of the ad flow run on the simulated ads and rating SDKs, whatever the build's default.
+    if (text.find("# start: simulated-ads") != std::string::npos) {
+        nimbleton::AdsSdk::install(std::make_shared<nimbleton::SimulatedAdsSdk>());
+        nimbleton::RatingSdk::install(std::make_shared<nimbleton::SimulatedRatingSdk>());
+    }
     HarnessOptions o;
     o.consentStored = !firstRun;
     o.screenshotDir = std::string(NIMBLETON_GEN_DIR) + "/../play-scripts/" + GetParam().stem().string();

@@ -59,6 +59,47 @@ TEST(PromotionE2ETest, WithoutConsentToInterestBasedAdsTheAdvertisingIdIsInNoReq
     EXPECT_GE(h.server()->requests("index.php:sendData/moreappsImpression").size(), 1u);
 }
 
+TEST(PromotionE2ETest, WithConsentTheAdvertisingIdIsTheDeviceIdAndTheSecondRunIsNoInstall) {
+    std::filesystem::path folders;
+    {
+        GameHarness first;
+        first.keepFolders();
+        folders = first.folders();
+    }
+    {
+        // The stored decision of that device now allows interest-based ads.
+        engine::AppFolders::overrideRoot(folders);
+        engine::KeyValueStore::resetShared();
+        engine::SharedRecord rec("velEU");
+        for (auto& v : rec.data["level"])
+            if (v["name"] == "int_iba") v["value"] = 1;
+        ASSERT_TRUE(rec.flush());
+        engine::KeyValueStore::resetShared();
+        engine::AppFolders::clearOverride();
+    }
+    for (const char* install : {"true", "false"}) {
+        SCOPED_TRACE(install);
+        HarnessOptions o;
+        o.reuseFolders = folders;
+        GameHarness h(o);
+        auto adId = std::make_shared<engine::SimulatedAdvertisingIdService>();
+        adId->identifier = kAdId;
+        engine::run().installAdvertisingId(adId);
+        ASSERT_TRUE(h.runUntil([&] { return nimbleton::VelMora::getAuthLoaded == 1; }, 600));
+        auto auth = h.server()->requests("index.php:getAuth/index");
+        ASSERT_EQ(auth.size(), 1u);
+        std::string udid, sentInstall;
+        for (const auto& [name, value] : auth[0].pairs) {
+            if (name == "udid") udid = value;
+            if (name == "install") sentInstall = value;
+        }
+        EXPECT_EQ(udid, kAdId);
+        EXPECT_EQ(sentInstall, install);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folders, ec);
+}
+
 TEST(PromotionE2ETest, EveryFaultOfThePromotionServerStillOpensTheCover) {
     using refserver::Fault;
     using refserver::FaultKind;

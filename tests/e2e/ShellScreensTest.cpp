@@ -41,7 +41,6 @@ protected:
 
 TEST_F(ShellScreensTest, ResultPausePlaceholderLoadingAndNotes) {
     auto ads = std::make_shared<SimulatedAds>();
-    nimbleton::AdMobController::installSdk(ads);
     startGame();
     // The bar's waiting look, which this build's gate leaves at once (it settles on its first frame).
     frames(2);

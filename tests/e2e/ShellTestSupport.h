@@ -14,8 +14,11 @@
 #include "engine/text/TextField.h"
 #include "engine/time/Clock.h"
 #include "game/ads/AdMobController.h"
+#include "game/ads/SimulatedAdsSdk.h"
+#include "game/ads/UnsupportedAdsSdk.h"
 #include "game/code/ScreenRegistry.h"
 #include "game/code/main.h"
+#include "game/rating/RatingSdk.h"
 #include "tests/e2e/GameHarness.h"
 
 namespace e2e {
@@ -55,31 +58,37 @@ private:
     nimbleton::ScreenRegistry::Factory saved_;
 };
 
-// An ads SDK that works on this device; each interstitial waits until the test answers it.
-class SimulatedAds : public nimbleton::AdMobController::Sdk {
+// The simulated ads network, installed for the test: loads answer after a second of clock time and
+// a shown interstitial stays until the test answers it.
+class SimulatedAds {
 public:
-    bool isSupported() const override { return true; }
-    void showInterstitial(std::function<void(bool)> done) override {
-        ++requests;
-        pending.push_back(std::move(done));
-    }
-    // Answers the oldest request: closed by the user, or none could be shown.
+    SimulatedAds() : sdk(std::make_shared<nimbleton::SimulatedAdsSdk>()) { nimbleton::AdsSdk::install(sdk); }
+    // Interstitials shown so far.
+    int shown() const { return sdk->shows; }
+    // Ends the wait of the screen that asked: the shown ad closed by the user, or (no ad on view) a
+    // load error while the loading clip is up.
     void answer(bool closed) {
-        ASSERT_FALSE(pending.empty());
-        auto done = pending.front();
-        pending.erase(pending.begin());
-        done(closed);
+        if (closed) {
+            ASSERT_TRUE(sdk->closeAd());
+            return;
+        }
+        ASSERT_TRUE(sdk->failInterstitialLoad(2));
     }
-    int requests = 0;
-    std::vector<std::function<void(bool)>> pending;
+    std::shared_ptr<nimbleton::SimulatedAdsSdk> sdk;
 };
 
 class ShellE2E : public ::testing::Test {
 protected:
+    // The desktop's SDKs unless the test installs simulated ones.
+    ShellE2E() {
+        nimbleton::AdsSdk::install(std::make_shared<nimbleton::UnsupportedAdsSdk>());
+        nimbleton::RatingSdk::install(std::make_shared<nimbleton::UnsupportedRatingSdk>());
+    }
     void startGame() { h = std::make_unique<GameHarness>(); }
     void TearDown() override {
         h.reset();
-        nimbleton::AdMobController::installSdk(nullptr);
+        nimbleton::AdsSdk::install(nullptr);
+        nimbleton::RatingSdk::install(nullptr);
     }
 
     nimbleton::main& shell() { return *nimbleton::main::instanse; }

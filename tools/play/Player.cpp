@@ -114,6 +114,8 @@ std::string Player::screenshot(const std::string& name) {
     return path;
 }
 
+void Player::addCommand(const std::string& name, Command fn) { commands_[name] = std::move(fn); }
+
 bool Player::runLine(const std::string& raw) {
     std::string line = raw.substr(0, raw.find('#'));
     std::istringstream in(line);
@@ -170,6 +172,8 @@ bool Player::runLine(const std::string& raw) {
         return !screenshot(args[0]).empty();
     } else if (cmd == "expect" && args.size() == 1) {
         if (!find(args[0])) return fail("expected an object at " + args[0]);
+    } else if (auto it = commands_.find(cmd); it != commands_.end()) {
+        if (!it->second(args)) return fail("cannot do the line: " + raw);
     } else {
         return fail("cannot read the line: " + raw);
     }

@@ -10,9 +10,11 @@
 //   screenshot NAME   writes NAME.png into the output folder
 //   expect PATH       fails the run when no object is at PATH
 //   gate pass|fail    a grown-up answers the check before a link out (the right sum, or close)
+//   level N           (the game's player) sets main.levelId, so a script can open a later level
 // PATH is a dotted path of instance names from the stage (for example gameLayer.KcSkin.playBt);
 // the first name may also be found below the stage's top clip.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,9 @@ public:
     bool run(const std::string& script);
     bool runLine(const std::string& line);
     const std::vector<std::string>& errors() const { return errors_; }
+    // A script line of the host's own (false from it fails the line).
+    using Command = std::function<bool(const std::vector<std::string>& args)>;
+    void addCommand(const std::string& name, Command fn);
 
     void frames(int n);
     void millis(double ms);
@@ -58,6 +63,7 @@ private:
     double px_ = 640, py_ = 384;
     std::vector<std::string> errors_;
     std::vector<std::string> shots_;
+    std::map<std::string, Command> commands_;
     bool fail(const std::string& msg);
 };
 

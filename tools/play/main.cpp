@@ -14,10 +14,13 @@
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Run.h"
+#include "engine/device/TestPrinter.h"
+#include "engine/device/TestSaveDialog.h"
 #include "engine/store/AppFolders.h"
 #include "game/Bootstrap.h"
 #include "game/boot/BootUp.h"
 #include "tools/play/LangGallery.h"
+#include "tools/play/GameCommands.h"
 #include "tools/play/Player.h"
 
 int main(int argc, char** argv) {
@@ -81,6 +84,12 @@ int main(int argc, char** argv) {
     auto* hb = backend.get();
     auto app = nimbleton::makeGameApp(std::move(backend), false, scene);
     play::Player player(*app, *hb, out);
+    play::addGameCommands(player);
+    // A headless run saves the picture beside its screenshots and prints nowhere.
+    auto dialog = std::make_shared<engine::TestSaveDialog>();
+    dialog->reply(engine::TestSaveDialog::Reply::Choose, std::filesystem::absolute(out) / "Nimbleton.jpg");
+    engine::SaveDialog::install(dialog);
+    engine::Printer::install(std::make_shared<engine::TestPrinter>());
     bool ok = player.run(ss.str());
     for (auto& s : player.screenshots()) std::cout << s << "\n";
     app.reset();

@@ -1,8 +1,6 @@
 #include "game/promotion/utils/Path.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "engine/net/AddressPolicy.h"
 #include "game/privacy/ConsentReport.h"
 #include "game/settings/Settings.h"
 
@@ -23,19 +21,8 @@ std::string Path::value(std::string_view text) { return encodeReportText(text); 
 bool Path::carriesPersonalData() { return carriesPersonalData(server()); }
 
 bool Path::carriesPersonalData(const std::string& address) {
-    std::string a = address;
-    std::transform(a.begin(), a.end(), a.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (a.rfind("https://", 0) == 0) return true;
-    if (a.rfind("http://", 0) != 0) return false;
-    std::string host = a.substr(7);
-    host = host.substr(0, host.find_first_of("/?#"));
-    if (auto at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
-    if (!host.empty() && host.front() == '[') {
-        host = host.substr(0, host.find(']') + 1);
-    } else {
-        host = host.substr(0, host.find(':'));
-    }
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+    // The engine's one rule for personal data on the wire, without the build's plain-http allowance.
+    return !engine::AddressPolicy::refusal(address, false).has_value();
 }
 
 }  // namespace nimbleton

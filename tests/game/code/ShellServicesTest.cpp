@@ -19,6 +19,8 @@
 #include "engine/core/Log.h"
 #include "engine/display/MovieClip.h"
 #include "game/ads/AdMobController.h"
+#include "game/ads/UnsupportedAdsSdk.h"
+#include "game/rating/RatingSdk.h"
 #include "game/boot/BootUp.h"
 #include "game/leave/LeaveUi.h"
 #include "game/rating/RateBoxExample.h"
@@ -34,8 +36,13 @@ protected:
         BootUp::resetForNewRun();
         VelMora::resetForNewRun();
         AdMobController::resetForNewRun();
+        // The desktop's SDKs, whatever the build's default.
+        AdsSdk::install(std::make_shared<UnsupportedAdsSdk>());
+        RatingSdk::install(std::make_shared<UnsupportedRatingSdk>());
     }
     void TearDown() override {
+        AdsSdk::install(nullptr);
+        RatingSdk::install(nullptr);
         BootUp::resetForNewRun();
         ShellTestApp::TearDown();
     }
@@ -100,7 +107,6 @@ TEST_F(ShellServicesTest, BootGateWithAStoredDecisionSettlesAtTheStartWithTheBar
 }
 
 TEST_F(ShellServicesTest, WithoutAnAdsSdkTheControllerIsInertAndEveryCallIsSafe) {
-    AdMobController::installSdk(nullptr);
     engine::LogCapture logs;
     auto ad = std::make_shared<AdMobController>(app->stagePtr(), "", "ca-app-pub-1/2", "", "", 1280, 768,
                                                 false, false);

@@ -145,7 +145,7 @@ TEST_F(PromotionBannerTest, AThumbsClickWaitsForTheCheckAndAFailedCheckReportsNo
     ASSERT_TRUE(r().quiet());
     EXPECT_EQ(clicked, 1);
     ASSERT_EQ(sent("index.php:sendData/click").size(), 1u);
-    const auto& form = sent("index.php:sendData/click")[0].form;
+    const auto form = sent("index.php:sendData/click")[0].form;
     ASSERT_FALSE(form.empty());
     EXPECT_EQ(form[0], (std::pair<std::string, std::string>{"id_game", thumb->game_id}));
     ASSERT_EQ(r().browser->opened().size(), 1u);

@@ -8,6 +8,7 @@
 #include "game/promotion/MoreGamesApp.h"
 #include "game/promotion/StorageInstalledGames.h"
 #include "game/promotion/extension/NativeContext.h"
+#include "game/promotion/extension/PackageManagerEvent.h"
 #include "game/promotion/utils/Data.h"
 #include "game/promotion/utils/Path.h"
 #include "tests/game/promotion/PromoTestSupport.h"
@@ -110,7 +111,7 @@ TEST_F(VelMoraTest, InstallFlagAndDeviceIdAcrossRuns) {
 TEST_F(VelMoraTest, AuthGateLetsOneRequestOutEverySixSecondsAndIgnoresALateAnswer) {
     // The first answer comes late: the gate reopens at 6 s, a network change sends a second request,
     // whose quick answer is taken; the late one is then ignored.
-    server->setFault("index.php:getAuth/index", refserver::Fault::delay(600));
+    server->setFault("index.php:getAuth/index", refserver::Fault::delay(3000));
     VelMora::init(kKey);
     VelMora::initByEvent();
     ASSERT_TRUE(r().until([&] { return sent("index.php:getAuth/index").size() == 1; }));
@@ -126,7 +127,7 @@ TEST_F(VelMoraTest, AuthGateLetsOneRequestOutEverySixSecondsAndIgnoresALateAnswe
     ASSERT_TRUE(r().until([&] { return VelMora::getAuthLoaded == 1; }));
     EXPECT_EQ(VelMora::master_id, 777);
     server->setPromoPatch("index.php:getAuth/index", "");
-    ASSERT_TRUE(server->waitForAnswers("index.php:getAuth/index", 2, std::chrono::seconds(3)));
+    ASSERT_TRUE(server->waitForAnswers("index.php:getAuth/index", 2, std::chrono::seconds(8)));
     ASSERT_TRUE(r().quiet());
     EXPECT_EQ(VelMora::master_id, 777);  // the late answer (master_id 3101) was ignored
     EXPECT_EQ(sent("index.php:getAuth/index").size(), 2u);
@@ -262,12 +263,16 @@ TEST_F(VelMoraTest, RequestsAndReportsAreAddressedCharacterForCharacter) {
                   "/index.php?r=sendData/impression&id_campaign=42&master_id=3101"
                   "&device_id=ab%26c%3Dd%20e&game_id=103");
     VelMora::sendBannerClick("103", std::string("ab&c"), 42, 3101);
+    VelMora::packageRemoveHandler(
+        extension::PackageManagerEvent(extension::PackageManagerEvent::PACKAGE_REMOVED, "air.com.orbello.x"));
     ASSERT_TRUE(r().quiet());
     const std::string udid = "ab%26c%3Dd%20e";
     auto query = [&](const std::string& route, std::size_t i = 0) {
         auto q = sent(route);
         return i < q.size() ? q[i].query : std::string("<none>");
     };
+    EXPECT_EQ(query("index.php:sendData/packageRemove"),
+              "r=sendData/packageRemove&package_id=air.com.orbello.x");
     EXPECT_EQ(query("index.php:getAuth/index"), "r=getAuth/index&key=" + kKey + "&install=true&udid=" + udid +
                                                     "&instantiate=true&installed_games=null");
     EXPECT_EQ(query("index.php:campaign/viewMoreapps"),

@@ -91,7 +91,9 @@ std::string animal(const Icon& icon) {
     } else if (k == "duck") {
         s += circle(96, 108, 58, c) + path("M92 52 Q96 36 104 50", c, 5) + face(96, true, "#FF8A3D");
     } else if (k == "turtle") {
-        s += ellipse(96, 132, 70, 34, "#4FAF6A") + circle(96, 84, 42, c) + face(84);
+        s += ellipse(96, 146, 76, 30, "#4FAF6A") + circle(50, 146, 8, "#7BD389", 3) +
+             circle(142, 146, 8, "#7BD389", 3);
+        s += circle(96, 100, 48, c) + face(96);
     } else if (k == "fox") {
         s += path("M40 92 L50 32 L86 62 Z", c) + path("M152 92 L142 32 L106 62 Z", c);
         s += path("M40 88 Q96 40 152 88 Q150 150 96 160 Q42 150 40 88 Z", c);
