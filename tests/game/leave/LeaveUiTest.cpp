@@ -10,18 +10,13 @@
 #include "game/Bootstrap.h"
 #include "engine/display/Sprite.h"
 #include "game/ads/AdMobController.h"
+#include "game/ads/SimulatedAdsSdk.h"
 #include "game/leave/LeaveUi.h"
 #include "game/promotion/MoreGamesApp.h"
 #include "game/promotion/VelMora.h"
 
 namespace nimbleton {
 namespace {
-
-class TestAds : public AdMobController::Sdk {
-public:
-    bool isSupported() const override { return true; }
-    void showInterstitial(std::function<void(bool)> done) override { done(false); }
-};
 
 struct FakeShell : engine::Sprite, LeaveUiShell {
     bool preloader = false;
@@ -50,7 +45,7 @@ protected:
     void TearDown() override {
         subs.clear();
         ui.reset();
-        AdMobController::installSdk(nullptr);
+        AdsSdk::install(nullptr);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) app->step();
@@ -164,7 +159,7 @@ TEST_F(LeaveUiTest, OnA1280By768ScreenThePanelsAndTheBannerAreaFollowThe800By480
 }
 
 TEST_F(LeaveUiTest, TheAdBannerHidesEachTimeTheOverlayIsUpAndShowsWhenItGoes) {
-    AdMobController::installSdk(std::make_shared<TestAds>());
+    AdsSdk::install(std::make_shared<SimulatedAdsSdk>());
     shell->ad = std::make_shared<AdMobController>(app->stagePtr(), "", "ca-app-pub-1/2", "", "", 1280, 768, false,
                                                   false);
     ASSERT_TRUE(shell->ad->isSupported());
