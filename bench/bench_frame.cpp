@@ -1,10 +1,17 @@
-// Frame cost of a busy scene (100 vector clips, 10 text fields, 20 running tweens: update and render
-// on the software renderer) against one full-screen texture copy on the same renderer.
+// Frame cost on the software renderer against honest baselines measured in the same run:
+// - a plain memory copy of a 1280 × 768 RGBA frame (the limit every figure is given against);
+// - an unblended full-screen texture copy, and the blended copy a texture made from a surface gets;
+// - a synthetic busy scene (100 vector clips, 10 text fields, 20 running tweens);
+// - real frames of the game: level 1, its side game, and the first consent popup of a new device.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
 
+#include "bench/GameScene.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
@@ -12,126 +19,167 @@
 #include "engine/library/Library.h"
 #include "engine/text/TextField.h"
 #include "engine/time/Tween.h"
+#include "tools/play/FrameTimes.h"
 
 using namespace engine;
 
 namespace {
 
-struct Scene {
-    Platform platform{true};
-    std::unique_ptr<App> app;
-    Library lib;
-    SDL_Texture* full = nullptr;
+constexpr int W = 1280, H = 768;
+// Frames measured per game scene: well inside the level's two-minute countdown.
+constexpr int kSceneFrames = 300;
 
-    Scene() {
-        app = std::make_unique<App>(std::make_unique<HeadlessBackend>(), 30);
-        std::string assets = std::string(NIMBLETON_SOURCE_DIR) + "/assets";
-        lib.loadFolder(assets + "/library", assets + "/art");
-        // A clip that plays its timeline: it bobs up and down and blinks between two looks, as the
-        // game's spots and effects do.
-        lib.loadJson(R"({"symbols": {"BenchClip": {"frames": 24, "layers": [
-            {"name": "body", "keyframes": [
-              {"frame": 1, "children": [{"art": "demo_star", "id": "s", "y": 0, "tween": true}]},
-              {"frame": 12, "children": [{"art": "demo_star", "id": "s", "y": -20, "tween": true}]},
-              {"frame": 24, "children": [{"art": "demo_star", "id": "s", "y": 0}]}]},
-            {"name": "face", "keyframes": [
-              {"frame": 1, "children": [{"art": "demo_speaker", "y": 40}]},
-              {"frame": 13, "children": [{"art": "demo_button", "y": 40, "scale": 0.25}]}]}]}}})",
-                     "bench", assets + "/art");
-        for (int i = 0; i < 100; ++i) {
-            auto star = lib.createAs<MovieClip>(getenv("BENCH_SYM") ? getenv("BENCH_SYM") : "BenchClip");
-            star->x = 60 + (i % 20) * 60;
-            star->y = 80 + (i / 20) * 140;
-            star->scaleX = star->scaleY = 0.5;
-            app->stage().addChild(star);
-        }
-        for (int i = 0; i < 10; ++i) {
-            auto t = TextField::create();
-            TextFormat f("FontHouse", 28, 0x3B2A20);
-            t->setDefaultTextFormat(f);
-            t->setBoxSize(300, 40);
-            t->setText("Text field number " + std::to_string(i));
-            t->x = 40 + (i % 4) * 310;
-            t->y = 700 - (i / 4) * 40;
-            app->stage().addChild(t);
-        }
-        for (int i = 0; i < 20; ++i) {
-            auto o = app->stage().getChildAt(i * 5);
-            // Moves and fades, the tweens the game runs most.
-            Tween::to(o, 1e9, {{"x", o->x + 1e6}, {"alpha", 0.0}}, Ease::linear);
-        }
-        for (int i = 0; i < 3; ++i) app->step();  // rasterize once, as a running game has
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1280, 768, 32, SDL_PIXELFORMAT_ARGB8888);
-        SDL_FillRect(s, nullptr, 0xFF336699);
-        full = SDL_CreateTextureFromSurface(app->backend().renderer(), s);
-        SDL_FreeSurface(s);
+void BM_MemcpyFrame(benchmark::State& state) {
+    std::vector<uint32_t> a(size_t(W) * H, 0xFF336699u), b(size_t(W) * H);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark::ClobberMemory();
     }
-    ~Scene() {
-        SDL_DestroyTexture(full);
-        app.reset();
-    }
-};
-
-Scene& scene() {
-    static Scene s;
-    return s;
+    benchmark::DoNotOptimize(b.data());
 }
 
-double g_copyNs = 0, g_frameNs = 0, g_rotNs = 0;
-
-void BM_FullScreenCopy(benchmark::State& state) {
-    Scene& s = scene();
-    SDL_Renderer* r = s.app->backend().renderer();
+void copyFrames(benchmark::State& state, bool blended) {
+    HeadlessBackend out;
+    SDL_Renderer* r = out.renderer();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, 0xFF336699);
+    // A texture made from a surface with an alpha channel blends every pixel (what pictures got).
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    if (!blended) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_FreeSurface(s);
     for (auto _ : state) {
-        SDL_RenderCopy(r, s.full, nullptr, nullptr);
+        SDL_RenderCopy(r, t, nullptr, nullptr);
         SDL_RenderPresent(r);
     }
+    SDL_DestroyTexture(t);
 }
+void BM_TextureCopy(benchmark::State& state) { copyFrames(state, false); }
+void BM_BlendedTextureCopy(benchmark::State& state) { copyFrames(state, true); }
 
-void BM_SceneFrame(benchmark::State& state) {
-    Scene& s = scene();
-    for (auto _ : state) s.app->step();
-}
-
-// One rotating clip on top of the scene (the software renderer's costly case), for reference.
-void BM_RotatedClip(benchmark::State& state) {
-    Scene& s = scene();
-    auto spin = s.lib.createAs<MovieClip>("DemoStar");
-    spin->x = 640;
-    spin->y = 384;
-    s.app->stage().addChild(spin);
-    for (auto _ : state) {
-        spin->rotation += 3;
-        s.app->step();
+void BM_SyntheticScene(benchmark::State& state) {
+    auto app = std::make_unique<App>(std::make_unique<HeadlessBackend>(), 30);
+    Library lib;
+    std::string assets = std::string(NIMBLETON_SOURCE_DIR) + "/assets";
+    lib.loadFolder(assets + "/library", assets + "/art");
+    // A clip that plays its timeline: it bobs up and down and blinks between two looks, as the
+    // game's spots and effects do.
+    lib.loadJson(R"({"symbols": {"BenchClip": {"frames": 24, "layers": [
+        {"name": "body", "keyframes": [
+          {"frame": 1, "children": [{"art": "demo_star", "id": "s", "y": 0, "tween": true}]},
+          {"frame": 12, "children": [{"art": "demo_star", "id": "s", "y": -20, "tween": true}]},
+          {"frame": 24, "children": [{"art": "demo_star", "id": "s", "y": 0}]}]},
+        {"name": "face", "keyframes": [
+          {"frame": 1, "children": [{"art": "demo_speaker", "y": 40}]},
+          {"frame": 13, "children": [{"art": "demo_button", "y": 40, "scale": 0.25}]}]}]}}})",
+                 "bench", assets + "/art");
+    for (int i = 0; i < 100; ++i) {
+        auto star = lib.createAs<MovieClip>("BenchClip");
+        star->x = 60 + (i % 20) * 60;
+        star->y = 80 + (i / 20) * 140;
+        star->scaleX = star->scaleY = 0.5;
+        app->stage().addChild(star);
     }
-    spin->removeFromParent();
+    for (int i = 0; i < 10; ++i) {
+        auto t = TextField::create();
+        TextFormat f("FontHouse", 28, 0x3B2A20);
+        t->setDefaultTextFormat(f);
+        t->setBoxSize(300, 40);
+        t->setText("Text field number " + std::to_string(i));
+        t->x = 40 + (i % 4) * 310;
+        t->y = 700 - (i / 4) * 40;
+        app->stage().addChild(t);
+    }
+    for (int i = 0; i < 20; ++i) {
+        auto o = app->stage().getChildAt(i * 5);
+        // Moves and fades, the tweens the game runs most.
+        Tween::to(o, 1e9, {{"x", o->x + 1e6}, {"alpha", 0.0}}, Ease::linear);
+    }
+    for (int i = 0; i < 3; ++i) app->step();  // rasterize once, as a running game has
+    for (auto _ : state) app->step();
+    app->stage().removeChildren();
 }
+
+// Frames of a real screen, after the script that leads there; also reports p50/p95/max of its frames.
+void sceneFrames(benchmark::State& state, bool consentStored, const char* road) {
+    bench::GameScene scene(consentStored);
+    if (!scene.play(road)) {
+        state.SkipWithError("the script to the screen failed");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        Uint64 t0 = SDL_GetPerformanceCounter();
+        scene.app().step();
+        ms.push_back(double(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+                     double(SDL_GetPerformanceFrequency()));
+    }
+    auto st = play::frameStats(ms);
+    state.counters["p50_ms"] = st.p50;
+    state.counters["p95_ms"] = st.p95;
+    state.counters["max_ms"] = st.max;
+}
+
+void BM_Level1Frame(benchmark::State& state) { sceneFrames(state, true, bench::kToLevel1); }
+
+void BM_SideGameFrame(benchmark::State& state) {
+    std::string road =
+        std::string(bench::kToLevel1) + "tap gameLayer.Game1.btSG\nwait 35\nexpect gameLayer.Game1.SGame1\n";
+    sceneFrames(state, true, road.c_str());
+}
+
+// A new device: the consent popups come up; the age popup with its keys is the frame measured.
+void BM_ConsentPopupFrame(benchmark::State& state) { sceneFrames(state, false, "wait 60\n"); }
 
 }  // namespace
 
-BENCHMARK(BM_FullScreenCopy)->MinTime(1.0);
-BENCHMARK(BM_SceneFrame)->MinTime(1.0);
-BENCHMARK(BM_RotatedClip)->MinTime(1.0);
+BENCHMARK(BM_MemcpyFrame)->MinTime(0.5);
+BENCHMARK(BM_TextureCopy)->MinTime(0.5);
+BENCHMARK(BM_BlendedTextureCopy)->MinTime(0.5);
+BENCHMARK(BM_SyntheticScene)->MinTime(1.0);
+BENCHMARK(BM_Level1Frame)->Iterations(kSceneFrames);
+BENCHMARK(BM_SideGameFrame)->Iterations(kSceneFrames);
+BENCHMARK(BM_ConsentPopupFrame)->Iterations(kSceneFrames);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (auto& r : runs) {
-            if (r.run_name.function_name == "BM_FullScreenCopy") g_copyNs = r.GetAdjustedRealTime();
-            if (r.run_name.function_name == "BM_SceneFrame") g_frameNs = r.GetAdjustedRealTime();
-            if (r.run_name.function_name == "BM_RotatedClip") g_rotNs = r.GetAdjustedRealTime();
-        }
+        for (auto& r : runs)
+            if (!r.error_occurred && r.iterations > 0) ns[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
+    std::map<std::string, double> ns;
 };
 
 int main(int argc, char** argv) {
+    engine::Platform platform(true);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    if (g_copyNs > 0) {
-        std::printf("frame / full-screen copy = %.2f (limit 3)\n", g_frameNs / g_copyNs);
-        std::printf("one rotating clip adds %.2f full-screen copies\n", (g_rotNs - g_frameNs) / g_copyNs);
+    auto& t = rep.ns;
+    if (t.count("BM_MemcpyFrame")) {
+        struct Goal {
+            const char* name;
+            const char* what;
+            double limit;
+        };
+        const Goal goals[] = {{"BM_TextureCopy", "unblended full-screen texture copy", 0},
+                              {"BM_BlendedTextureCopy", "blended full-screen texture copy", 0},
+                              {"BM_SyntheticScene", "synthetic scene frame", 3},
+                              {"BM_Level1Frame", "level 1 frame", 4},
+                              {"BM_SideGameFrame", "side game frame", 0},
+                              {"BM_ConsentPopupFrame", "consent popup frame", 4}};
+        std::printf("\nagainst a memcpy of one 1280 x 768 RGBA frame (%.3f ms):\n",
+                    t["BM_MemcpyFrame"] / 1e6);
+        for (auto& g : goals) {
+            if (!t.count(g.name)) continue;
+            double ratio = t[g.name] / t["BM_MemcpyFrame"];
+            if (g.limit > 0)
+                std::printf("  %-36s %6.2f x (goal %.0f x) %s\n", g.what, ratio, g.limit,
+                            ratio <= g.limit ? "OK" : "OVER");
+            else
+                std::printf("  %-36s %6.2f x\n", g.what, ratio);
+        }
     }
     std::fflush(stdout);
     benchmark::Shutdown();

@@ -1,72 +1,136 @@
-// Start-up of the game to its first rendered frame against SDL's own start (init, window and
-// renderer creation) on the same machine, in one run.
+// Start-up as whole processes, against the least a headless start must do, in one run:
+// - the baseline: bench_sdl_minimal (SDL with the dummy driver, a software renderer on a 1280 × 768
+//   picture, one frame, the end);
+// - the scripted player with a one-line script (the game started to its first frame, then closed), with
+//   a new data folder each time (a fresh device) and with the folder of an earlier run (warm).
+// Both are started the same way (posix_spawn, dummy video and audio drivers) and waited for.
+// NIMBLETON_BENCH_PLAYER names another player to time (an earlier build, for a before-and-after figure).
 #include <benchmark/benchmark.h>
-
-#include <SDL.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 
 #include <cstdio>
-
-#include "engine/backend/sdl/SdlBackend.h"
-#include "engine/core/App.h"
-#include "engine/core/Platform.h"
-#include "engine/core/Run.h"
-#include "engine/library/Library.h"
-#include "engine/text/FontRegistry.h"
-#include "game/Bootstrap.h"
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
-double g_sdlNs = 0, g_gameNs = 0;
 
-void BM_SdlStart(benchmark::State& state) {
-    for (auto _ : state) {
-        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
-        SDL_Window* w = SDL_CreateWindow("bench", 0, 0, 1280, 768, SDL_WINDOW_HIDDEN);
-        SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
-        if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-        SDL_RenderPresent(r);
-        state.PauseTiming();  // the end is not part of a start
-        SDL_DestroyRenderer(r);
-        SDL_DestroyWindow(w);
-        SDL_Quit();
-        state.ResumeTiming();
-    }
+namespace fs = std::filesystem;
+
+const fs::path kBuild = fs::path(NIMBLETON_GEN_DIR).parent_path();
+
+fs::path makeTemp(const char* what) {
+    std::string pattern =
+        (fs::temp_directory_path() / (std::string("nimbleton-start-") + what + "-XXXXXX")).string();
+    char* made = mkdtemp(pattern.data());
+    return made ? fs::path(made) : fs::path();
 }
 
-void BM_GameStart(benchmark::State& state) {
+// Runs a program to its end with the given data folder as home; true when it exits with 0.
+bool runProcess(const std::vector<std::string>& args, const fs::path& home) {
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + home.string(),
+                                    "XDG_DATA_HOME=" + (home / "data").string(),
+                                    "XDG_CONFIG_HOME=" + (home / "config").string()};
+    if (const char* path = getenv("PATH")) env.push_back(std::string("PATH=") + path);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, args[0].c_str(), &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Scratch {
+    fs::path dir = makeTemp("run");
+    fs::path script = dir / "first_frame.play";
+    Scratch() { std::ofstream(script) << "wait 1\n"; }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::vector<std::string> player() const {
+        const char* other = getenv("NIMBLETON_BENCH_PLAYER");
+        std::string play = other && *other ? other : (kBuild / "tools/play/play").string();
+        return {play, script.string(), "--out", (dir / "shots").string()};
+    }
+};
+
+void BM_SdlMinimalProcess(benchmark::State& state) {
+    Scratch s;
+    std::vector<std::string> args = {(kBuild / "bench_sdl_minimal").string()};
+    for (auto _ : state)
+        if (!runProcess(args, s.dir)) state.SkipWithError("bench_sdl_minimal failed");
+}
+
+void BM_PlayerFirstFrameFresh(benchmark::State& state) {
+    Scratch s;
     for (auto _ : state) {
-        auto platform = std::make_unique<engine::Platform>(false);
-        // Everything a cold start loads, loaded again each time.
-        engine::run().library().clear();
-        auto backend = std::make_unique<engine::SdlBackend>("bench", 1280, 768);
-        auto app = nimbleton::makeGameApp(std::move(backend), /*reload=*/true);
-        app->step();
         state.PauseTiming();
-        app.reset();
-        platform.reset();
+        fs::path home = makeTemp("home");
+        state.ResumeTiming();
+        runProcess(s.player(), home);
+        state.PauseTiming();
+        std::error_code ec;
+        fs::remove_all(home, ec);
         state.ResumeTiming();
     }
 }
+
+void BM_PlayerFirstFrameWarm(benchmark::State& state) {
+    Scratch s;
+    fs::path home = s.dir / "home";
+    fs::create_directories(home);
+    runProcess(s.player(), home);  // the earlier run that leaves its files
+    for (auto _ : state) runProcess(s.player(), home);
+}
+
 }  // namespace
 
-BENCHMARK(BM_SdlStart)->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameStart)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlMinimalProcess)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerFirstFrameFresh)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerFirstFrameWarm)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (auto& r : runs) {
-            if (r.run_name.function_name == "BM_SdlStart") g_sdlNs = r.GetAdjustedRealTime();
-            if (r.run_name.function_name == "BM_GameStart") g_gameNs = r.GetAdjustedRealTime();
-        }
+        for (auto& r : runs)
+            if (!r.error_occurred && r.iterations > 0) ns[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
+    std::map<std::string, double> ns;
 };
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
-    if (g_sdlNs > 0) std::printf("game start / SDL start = %.2f (limit 1.5)\n", g_gameNs / g_sdlNs);
+    auto& t = rep.ns;
+    if (t.count("BM_SdlMinimalProcess")) {
+        double base = t["BM_SdlMinimalProcess"];
+        if (t.count("BM_PlayerFirstFrameWarm"))
+            std::printf("player to first frame, warm / minimal SDL process = %.2f (goal 2)\n",
+                        t["BM_PlayerFirstFrameWarm"] / base);
+        if (t.count("BM_PlayerFirstFrameFresh"))
+            std::printf("player to first frame, fresh device / minimal SDL process = %.2f (goal 3)\n",
+                        t["BM_PlayerFirstFrameFresh"] / base);
+    }
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }

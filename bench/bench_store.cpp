@@ -1,8 +1,10 @@
 // The cost of a key-value save (one SQLite transaction, synced to disk) against the plain baseline of
 // writing the same bytes to a file atomically and syncing it; and the cost of a read against reading the
-// file. Reported as ratios in the same run, so the figures hold on a noisy machine.
+// file. Both sides do the same work (the record is built and turned into text on both), the figures are
+// ratios in the same run, so they hold on a noisy machine, and the file system they ran on is named.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/vfs.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -40,11 +42,39 @@ nlohmann::json consentRecord(int generation) {
     return {{"level", level}, {"defaultSettingsData", std::string(4000, 's')}};
 }
 
+// The kind of file system under a folder, by its statfs magic number.
+std::string fileSystemOf(const fs::path& p) {
+    struct statfs st {};
+    if (statfs(p.c_str(), &st) != 0) return "unknown";
+    switch (static_cast<unsigned long>(st.f_type)) {
+        case 0xEF53:
+            return "ext2/3/4";
+        case 0x01021994:
+            return "tmpfs";
+        case 0x794C7630:
+            return "overlayfs";
+        case 0x9123683E:
+            return "btrfs";
+        case 0x58465342:
+            return "xfs";
+        case 0x2FC12FC1:
+            return "zfs";
+        case 0xF2F52010:
+            return "f2fs";
+        default: {
+            char hex[32];
+            std::snprintf(hex, sizeof hex, "magic 0x%lX", static_cast<unsigned long>(st.f_type));
+            return hex;
+        }
+    }
+}
+
 void BM_FileWriteBaseline(benchmark::State& state) {
     Scratch dir;
-    const std::string bytes = consentRecord(0).dump();
+    int generation = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(engine::AppFolders::writeText(dir.path / "record.json", bytes));
+        benchmark::DoNotOptimize(
+            engine::AppFolders::writeText(dir.path / "record.json", consentRecord(generation++).dump()));
     }
 }
 BENCHMARK(BM_FileWriteBaseline)->Unit(benchmark::kMicrosecond);
@@ -105,6 +135,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    {
+        Scratch dir;
+        std::printf("file system of the scratch folder %s: %s\n", dir.path.parent_path().c_str(),
+                    fileSystemOf(dir.path).c_str());
+    }
     benchmark::Shutdown();
     return 0;
 }

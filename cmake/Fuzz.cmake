@@ -1,4 +1,5 @@
-# The libFuzzer targets (Clang only): popup_fuzz runs popup scripts through the interpreter.
+# The libFuzzer targets (Clang only): popup_parse_fuzz reads popup scripts and runs their commands
+# without a display (fast); popup_path_fuzz runs them on a headless stage with the real store.
 # Configure with -DNIMBLETON_FUZZ=ON and clang++; tools/fuzz.sh does that in build/fuzz and runs it.
 include_guard(GLOBAL)
 option(NIMBLETON_FUZZ "Build the libFuzzer targets (needs Clang)" OFF)
@@ -14,7 +15,16 @@ endif()
 # the build is generated, so this holds for the libraries whether they were defined before or after.
 string(APPEND CMAKE_CXX_FLAGS " -fsanitize=fuzzer-no-link")
 
-add_executable(popup_fuzz "${CMAKE_CURRENT_LIST_DIR}/../fuzz/popup_fuzz.cpp")
-target_compile_features(popup_fuzz PRIVATE cxx_std_20)
-target_link_libraries(popup_fuzz PRIVATE nimbleton_game)
-target_link_options(popup_fuzz PRIVATE -fsanitize=fuzzer)
+# The text target needs the consent package and what it uses of the game (settings, the advertising id),
+# not the whole game: only those are compiled for it. The whole-path target renders frames of the app.
+file(GLOB_RECURSE POPUP_FUZZ_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/game/privacy/*.cpp"
+  "${CMAKE_SOURCE_DIR}/game/settings/*.cpp" "${CMAKE_SOURCE_DIR}/game/adid/*.cpp")
+add_library(popup_fuzz_game STATIC ${POPUP_FUZZ_SOURCES})
+target_link_libraries(popup_fuzz_game PUBLIC nimbleton_engine)
+foreach(target popup_parse_fuzz popup_path_fuzz)
+  add_executable(${target} "${CMAKE_CURRENT_LIST_DIR}/../fuzz/${target}.cpp")
+  target_compile_features(${target} PRIVATE cxx_std_20)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+endforeach()
+target_link_libraries(popup_parse_fuzz PRIVATE popup_fuzz_game)
+target_link_libraries(popup_path_fuzz PRIVATE nimbleton_game)

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
+#include "engine/library/Library.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Tween.h"
@@ -117,20 +118,31 @@ void App::step() {
     clock.countFrame();
     render();
     backend_->present();
-    if (frameIndex_ % 60 == 0) cache_->purge();
+    if (frameIndex_ % 60 == 0) {
+        cache_->purge();
+        // Art of screens left five seconds ago goes back to the disk cache.
+        if (cache_->frame() > 150) engine::run().library().releaseIdleArt(cache_->frame() - 150);
+    }
     ++frameIndex_;
 }
 
 void App::render() {
     SDL_Renderer* r = backend_->renderer();
-    SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255,
-                           backgroundColor & 255, 255);
-    SDL_RenderClear(r);
     RenderContext ctx(r, *cache_);
     ctx.softwareTarget = backend_->softwareSurface();
+    if (ctx.softwareTarget) {
+        // Left out when the first picture of the frame is opaque and covers the screen.
+        ctx.clearFirst(0xFF000000u | (backgroundColor & 0xFFFFFFu));
+    } else {
+        SDL_SetRenderDrawColor(r, (backgroundColor >> 16) & 255, (backgroundColor >> 8) & 255,
+                               backgroundColor & 255, 255);
+        SDL_RenderClear(r);
+    }
+    cache_->nextFrame();
     Matrix out = Matrix::scale(backend_->outputWidth() / Stage::DESIGN_WIDTH,
                                backend_->outputHeight() / Stage::DESIGN_HEIGHT);
     stage_->render(ctx, out, ColorTransform{});
+    ctx.finish();
 }
 
 void App::run() {

@@ -16,6 +16,7 @@ BitmapData::BitmapData(int w, int h, bool transparent, uint32_t fill) : raster_(
     if (!transparent) fill |= 0xFF000000u;
     if (fill) SDL_FillRect(raster_->surface(), nullptr, fill);
     raster_->touch();
+    raster_->setOpaque((fill >> 24) == 0xFF);
 }
 
 BitmapData::BitmapData(RasterPtr raster) : raster_(std::move(raster)) {}

@@ -44,7 +44,50 @@ std::shared_ptr<Raster> Raster::adopt(SDL_Surface* s) {
     return std::shared_ptr<Raster>(new Raster(s));
 }
 
+bool Raster::noteOpacity() {
+    opaque_ = true;
+    for (int y = 0; y < surface_->h && opaque_; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
+                                                      y * surface_->pitch);
+        uint32_t all = 0xFF000000u;
+        for (int x = 0; x < surface_->w; ++x) all &= row[x];
+        opaque_ = (all & 0xFF000000u) == 0xFF000000u;
+    }
+    return opaque_;
+}
+
+const Raster::Spans* Raster::spansForDraw() const {
+    if (spans_ && spansVersion_ == version_) return spans_.get();
+    if (drawnVersion_ != version_) {
+        drawnVersion_ = version_;
+        return nullptr;
+    }
+    if (!spans_) spans_ = std::make_unique<Spans>();
+    spans_->spans.clear();
+    spans_->rowStart.assign(size_t(surface_->h) + 1, 0);
+    for (int y = 0; y < surface_->h; ++y) {
+        spans_->rowStart[y] = uint32_t(spans_->spans.size());
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
+                                                      y * surface_->pitch);
+        for (int x = 0; x < surface_->w;) {
+            uint32_t a = row[x] >> 24;
+            if (a == 0) {
+                ++x;
+                continue;
+            }
+            bool op = a == 255;
+            int start = x;
+            while (x < surface_->w && (row[x] >> 24) != 0 && ((row[x] >> 24) == 255) == op) ++x;
+            spans_->spans.push_back({start, x - start, op});
+        }
+    }
+    spans_->rowStart[surface_->h] = uint32_t(spans_->spans.size());
+    spansVersion_ = version_;
+    return spans_.get();
+}
+
 void Raster::touch() {
+    opaque_ = false;
     ++version_;
     dirtyBase_ = version_;  // nothing partial to offer: full upload
     dirty_ = {0, 0, 0, 0};
@@ -53,11 +96,13 @@ void Raster::touch() {
 void Raster::touch(const SDL_Rect& r) {
     SDL_Rect clip{0, 0, surface_->w, surface_->h}, part;
     if (!SDL_IntersectRect(&r, &clip, &part)) return;
+    opaque_ = false;
     if (dirty_.w == 0 || dirty_.h == 0) {
         dirty_ = part;
     } else {
         int x0 = std::min(dirty_.x, part.x), y0 = std::min(dirty_.y, part.y);
-        int x1 = std::max(dirty_.x + dirty_.w, part.x + part.w), y1 = std::max(dirty_.y + dirty_.h, part.y + part.h);
+        int x1 = std::max(dirty_.x + dirty_.w, part.x + part.w),
+            y1 = std::max(dirty_.y + dirty_.h, part.y + part.h);
         dirty_ = {x0, y0, x1 - x0, y1 - y0};
     }
     ++version_;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -23,6 +24,31 @@ public:
     int height() const { return surface_->h; }
     uint64_t uid() const { return uid_; }
     uint64_t version() const { return version_; }
+
+    // Every pixel has alpha 255, so drawing it needs no blending. Known once the picture is made
+    // (rasterized, read or filled); any later change clears it until noteOpacity() looks again.
+    bool opaque() const { return opaque_; }
+    // Looks at the pixels and records whether the picture is opaque; returns it.
+    bool noteOpacity();
+    void setOpaque(bool on) { opaque_ = on; }
+
+    // The pieces of each row that are not transparent, for blits that skip what shows nothing. A
+    // span is x, length and whether every pixel of it is opaque; row y's spans are
+    // spans()[rowStart()[y] .. rowStart()[y + 1]). Made for pictures that stayed unchanged since their
+    // last draw (nullptr otherwise), so a picture repainted every frame is not scanned every frame.
+    struct Span {
+        int32_t x, len;
+        bool opaque;
+    };
+    struct Spans {
+        std::vector<Span> spans;
+        std::vector<uint32_t> rowStart;
+    };
+    const Spans* spansForDraw() const;
+
+    // The frame (of the drawing texture cache) the picture was last drawn in; 0 before its first draw.
+    void markDrawn(uint64_t frame) const { lastDrawn_ = frame; }
+    uint64_t lastDrawn() const { return lastDrawn_; }
 
     // The whole picture changed.
     void touch();
@@ -45,6 +71,11 @@ private:
     uint64_t version_ = 1;
     mutable uint64_t dirtyBase_ = 1;
     mutable SDL_Rect dirty_{0, 0, 0, 0};
+    bool opaque_ = false;
+    mutable std::unique_ptr<Spans> spans_;
+    mutable uint64_t spansVersion_ = 0;
+    mutable uint64_t drawnVersion_ = 0;
+    mutable uint64_t lastDrawn_ = 0;
 };
 
 using RasterPtr = std::shared_ptr<Raster>;

@@ -1,18 +1,47 @@
 #include "engine/display/RenderContext.h"
 
-#include "engine/core/Run.h"
-#include "engine/display/SoftwareBlit.h"
-
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
 #include <vector>
 
+#include "engine/core/Run.h"
+#include "engine/display/SoftwareBlit.h"
+
 namespace engine {
 
 TextureCache::~TextureCache() {
     for (auto& [uid, e] : entries_) SDL_DestroyTexture(e.tex);
+}
+
+const Raster* TextureCache::scaled(const Raster& r, const SDL_Rect& part, int w, int h) {
+    ScaledKey key{r.uid(), r.version(), part.x, part.y, part.w, part.h, w, h};
+    auto it = scaled_.find(key);
+    if (it != scaled_.end()) {
+        it->second.lastFrame = frame_;
+        return it->second.raster.get();
+    }
+    auto out = Raster::create(w, h);
+    if (!out) return nullptr;
+    SDL_Rect src = part, dst{0, 0, w, h};
+    if (SDL_SoftStretchLinear(r.surface(), &src, out->surface(), &dst) != 0) return nullptr;
+    // Stretching keeps alpha 255 where every source pixel has it.
+    out->setOpaque(r.opaque());
+    scaled_[key] = {out, frame_};
+    return out.get();
+}
+
+void TextureCache::nextFrame() {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        // Kept a few frames: a moving picture's whole-pixel size may change back and forth.
+        if (it->second.lastFrame + 4 < frame_) {
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    ++frame_;
 }
 
 SDL_Texture* TextureCache::textureFor(const Raster& r) {
@@ -36,8 +65,8 @@ SDL_Texture* TextureCache::textureFor(const Raster& r) {
         SDL_DestroyTexture(it->second.tex);
         entries_.erase(it);
     }
-    SDL_Texture* tex =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, r.width(), r.height());
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                         r.width(), r.height());
     if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
@@ -113,7 +142,8 @@ RasterPtr glowFor(const Raster& src, const GlowFilter& g, int blur) {
     int w = src.width() + 2 * blur, h = src.height() + 2 * blur;
     std::vector<float> a(size_t(w) * h, 0.f);
     for (int y = 0; y < src.height(); ++y)
-        for (int x = 0; x < src.width(); ++x) a[(y + blur) * w + x + blur] = float(src.pixel(x, y) >> 24) / 255.f;
+        for (int x = 0; x < src.width(); ++x)
+            a[(y + blur) * w + x + blur] = float(src.pixel(x, y) >> 24) / 255.f;
     if (blur > 0) boxBlurAlpha(a, w, h, std::max(1, blur / 2));
     auto out = Raster::create(w, h);
     if (!out) return nullptr;
@@ -140,8 +170,8 @@ double RenderContext::rasterScale(const Matrix& world) {
     return std::max(world.scaleXLen(), world.scaleYLen());
 }
 
-void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matrix& world, const ColorTransform& ct,
-                               const SDL_Rect* src) {
+void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matrix& world,
+                               const ColorTransform& ct, const SDL_Rect* src) {
     if (ct.alphaMultiplier <= 0.002) return;
     const Raster* r = &raster;
     RasterPtr halo;
@@ -161,54 +191,107 @@ void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matr
         useCt = ColorTransform{};
         useCt.alphaMultiplier = ct.alphaMultiplier * glowPass->alpha;
     }
+    raster.markDrawn(cache.frame());
+    SDL_Color col = modColor(useCt);
+    const bool axisAligned = world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0;
+    Point p0 = world.apply({d.x, d.y}), p2 = world.apply({d.right(), d.bottom()});
+    if (softwareTarget) {
+        // Drawn straight into the picture, without a texture: the picture's pixels live once. Queued
+        // renderer draws go first so the order on the picture stays the order of drawing.
+        SDL_RenderFlush(renderer);
+        SDL_Rect bounds{0, 0, r->width(), r->height()}, part;
+        if (!SDL_IntersectRect(&s, &bounds, &part)) return;
+        if (axisAligned) {
+            // The destination in whole pixels as SDL's software renderer takes it (truncated).
+            SDL_FRect fd{float(p0.x), float(p0.y), float(p2.x - p0.x), float(p2.y - p0.y)};
+            SDL_Rect di{int(fd.x), int(fd.y), int(fd.w), int(fd.h)};
+            if (di.w <= 0 || di.h <= 0) return;
+            resolveClear(r->opaque() && col.a == 255 && coversTarget(di));
+            if (di.w == part.w && di.h == part.h) {
+                blitCopy(softwareTarget, *r, part, di.x, di.y, col);
+            } else if (const Raster* sc = cache.scaled(*r, part, di.w, di.h)) {
+                blitCopy(softwareTarget, *sc, SDL_Rect{0, 0, di.w, di.h}, di.x, di.y, col);
+            }
+            return;
+        }
+        resolveClear(false);
+        Matrix fromPixels = world * Matrix::translate(d.x, d.y) *
+                            Matrix::scale(d.width / s.w, d.height / s.h) * Matrix::translate(-s.x, -s.y);
+        blitTransformed(softwareTarget, r->surface(), s, fromPixels, col);
+        return;
+    }
     SDL_Texture* tex = cache.textureFor(*r);
     if (!tex) return;
-    Point p0 = world.apply({d.x, d.y}), p1 = world.apply({d.right(), d.y});
-    Point p2 = world.apply({d.right(), d.bottom()}), p3 = world.apply({d.x, d.bottom()});
-    float u0 = float(s.x) / r->width(), v0 = float(s.y) / r->height();
-    float u1 = float(s.x + s.w) / r->width(), v1 = float(s.y + s.h) / r->height();
-    SDL_Color col = modColor(useCt);
-    SDL_Vertex v[4] = {
-        {{float(p0.x), float(p0.y)}, col, {u0, v0}},
-        {{float(p1.x), float(p1.y)}, col, {u1, v0}},
-        {{float(p2.x), float(p2.y)}, col, {u1, v1}},
-        {{float(p3.x), float(p3.y)}, col, {u0, v1}},
-    };
+    // An opaque picture drawn at full alpha replaces what is under it: no blending.
+    SDL_SetTextureBlendMode(tex, r->opaque() && col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // Axis-aligned and unscaled-in-rotation: a plain copy is faster than geometry on every renderer.
-    if (world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0) {
+    if (axisAligned) {
         SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(tex, col.a);
         SDL_FRect fd{float(p0.x), float(p0.y), float(p2.x - p0.x), float(p2.y - p0.y)};
         SDL_RenderCopyF(renderer, tex, &s, &fd);
         return;
     }
-    if (softwareTarget) {
-        // Queued draws go first so the order on the picture stays the order of drawing.
-        SDL_RenderFlush(renderer);
-        Matrix fromPixels = world * Matrix::translate(d.x, d.y) * Matrix::scale(d.width / s.w, d.height / s.h) *
-                            Matrix::translate(-s.x, -s.y);
-        blitTransformed(softwareTarget, r->surface(), s, fromPixels, col);
-        return;
-    }
+    Point p1 = world.apply({d.right(), d.y}), p3 = world.apply({d.x, d.bottom()});
+    float u0 = float(s.x) / r->width(), v0 = float(s.y) / r->height();
+    float u1 = float(s.x + s.w) / r->width(), v1 = float(s.y + s.h) / r->height();
+    SDL_Vertex v[4] = {
+        {{float(p0.x), float(p0.y)}, col, {u0, v0}},
+        {{float(p1.x), float(p1.y)}, col, {u1, v0}},
+        {{float(p2.x), float(p2.y)}, col, {u1, v1}},
+        {{float(p3.x), float(p3.y)}, col, {u0, v1}},
+    };
     SDL_SetTextureColorMod(tex, 255, 255, 255);
     SDL_SetTextureAlphaMod(tex, 255);
     const int idx[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer, tex, v, 4, idx, 6);
 }
 
-void RenderContext::fillRect(const Rect& r, uint32_t rgb, double a, const Matrix& world, const ColorTransform& ct) {
+void RenderContext::resolveClear(bool drawCoversTarget) {
+    if (!pendingClear_) return;
+    pendingClear_ = false;
+    if (!drawCoversTarget && softwareTarget) SDL_FillRect(softwareTarget, nullptr, clearColor_);
+}
+
+bool RenderContext::coversTarget(const SDL_Rect& r) const {
+    return softwareTarget && r.x <= 0 && r.y <= 0 && r.x + r.w >= softwareTarget->w &&
+           r.y + r.h >= softwareTarget->h;
+}
+
+void RenderContext::fillRect(const Rect& r, uint32_t rgb, double a, const Matrix& world,
+                             const ColorTransform& ct) {
     ColorTransform c = ct;
     c.redMultiplier *= ((rgb >> 16) & 255) / 255.0;
     c.greenMultiplier *= ((rgb >> 8) & 255) / 255.0;
     c.blueMultiplier *= (rgb & 255) / 255.0;
     c.alphaMultiplier *= a;
     SDL_Color col = modColor(c);
-    Point p[4] = {world.apply({r.x, r.y}), world.apply({r.right(), r.y}), world.apply({r.right(), r.bottom()}),
-                  world.apply({r.x, r.bottom()})};
+    Point p[4] = {world.apply({r.x, r.y}), world.apply({r.right(), r.y}),
+                  world.apply({r.right(), r.bottom()}), world.apply({r.x, r.bottom()})};
+    const bool axisAligned = world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0;
+    if (axisAligned && softwareTarget) {
+        // The pixels whose centres lie inside the rectangle, as the software renderer fills them.
+        SDL_RenderFlush(renderer);
+        int x0 = int(std::ceil(p[0].x - 0.5)), y0 = int(std::ceil(p[0].y - 0.5));
+        int x1 = int(std::ceil(p[2].x - 0.5)), y1 = int(std::ceil(p[2].y - 0.5));
+        SDL_Rect px{x0, y0, x1 - x0, y1 - y0};
+        if (px.w <= 0 || px.h <= 0 || col.a == 0) return;
+        resolveClear(col.a == 255 && coversTarget(px));
+        fillBlend(softwareTarget, px, col);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    if (axisAligned) {
+        SDL_SetRenderDrawColor(renderer, col.r, col.g, col.b, col.a);
+        SDL_FRect fr{float(p[0].x), float(p[0].y), float(p[2].x - p[0].x), float(p[2].y - p[0].y)};
+        SDL_RenderFillRectF(renderer, &fr);
+        return;
+    }
+    resolveClear(false);
+    if (softwareTarget) SDL_RenderFlush(renderer);
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {{float(p[i].x), float(p[i].y)}, col, {0, 0}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer, nullptr, v, 4, idx, 6);
 }
 

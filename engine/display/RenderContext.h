@@ -20,6 +20,13 @@ public:
     SDL_Texture* textureFor(const Raster& raster);
     // Drops textures of rasters that no longer exist.
     void purge();
+    // A picture's part stretched to w × h as the software renderer stretches it (linear), kept while
+    // it is drawn, so a picture drawn at a fixed scale is stretched once.
+    const Raster* scaled(const Raster& raster, const SDL_Rect& part, int w, int h);
+    // Starts a frame: stretched copies not drawn in the last few frames are dropped.
+    void nextFrame();
+    // Frames started so far.
+    uint64_t frame() const { return frame_; }
     size_t size() const { return entries_.size(); }
     // Full and partial uploads since start (benchmarks, tests).
     uint64_t uploads() const { return uploads_; }
@@ -30,8 +37,30 @@ private:
         uint64_t version;
         int w, h;
     };
+    struct ScaledKey {
+        uint64_t uid, version;
+        int x, y, w, h, outW, outH;
+        bool operator==(const ScaledKey& o) const {
+            return uid == o.uid && version == o.version && x == o.x && y == o.y && w == o.w && h == o.h &&
+                   outW == o.outW && outH == o.outH;
+        }
+    };
+    struct ScaledHash {
+        size_t operator()(const ScaledKey& k) const {
+            uint64_t v = k.uid * 0x9E3779B97F4A7C15ull ^ k.version;
+            for (int i : {k.x, k.y, k.w, k.h, k.outW, k.outH})
+                v = (v ^ uint64_t(uint32_t(i))) * 0x100000001B3ull;
+            return size_t(v);
+        }
+    };
+    struct Scaled {
+        RasterPtr raster;
+        uint64_t lastFrame;
+    };
     SDL_Renderer* renderer_;
     std::unordered_map<uint64_t, Entry> entries_;
+    std::unordered_map<ScaledKey, Scaled, ScaledHash> scaled_;
+    uint64_t frame_ = 0;
     uint64_t uploads_ = 0;
 };
 
@@ -46,6 +75,14 @@ public:
     // While set, rasters are drawn as their glow halo only.
     const GlowFilter* glowPass = nullptr;
 
+    // On a software target: the frame starts with a clear to this colour, left out when the first
+    // thing drawn is opaque and covers the whole picture. finish() clears when nothing was drawn.
+    void clearFirst(uint32_t argb) {
+        pendingClear_ = true;
+        clearColor_ = argb;
+    }
+    void finish() { resolveClear(false); }
+
     // Draws the raster (or its part src) mapped onto the local rectangle dst, through world.
     void drawRaster(const Raster& raster, const Rect& dst, const Matrix& world, const ColorTransform& ct,
                     const SDL_Rect* src = nullptr);
@@ -53,6 +90,13 @@ public:
     void fillRect(const Rect& r, uint32_t rgb, double alpha, const Matrix& world, const ColorTransform& ct);
     // Scale at which to rasterize vector art for this transform (output pixels per local unit).
     static double rasterScale(const Matrix& world);
+
+private:
+    bool pendingClear_ = false;
+    uint32_t clearColor_ = 0;
+    // Before the first draw into a software target: clears unless the draw covers everything.
+    void resolveClear(bool drawCoversTarget);
+    bool coversTarget(const SDL_Rect& r) const;
 };
 
 }  // namespace engine

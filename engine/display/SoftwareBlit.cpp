@@ -3,16 +3,136 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
-void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& sr, const Matrix& m, SDL_Color mod) {
+namespace {
+inline uint32_t div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+// Source over destination for one pixel of colour p (its alpha ignored) at straight alpha a (1..254).
+// Two channels are worked at once in 16-bit lanes: every product fits (255 * 255 + 128 < 65536).
+// The alpha lane takes 255 as its source, which gives a + (1 - a) * da.
+inline uint32_t over(uint32_t d, uint32_t p, uint32_t a) {
+    const uint32_t ia = 255 - a;
+    p |= 0xFF000000u;
+    uint32_t rb = (p & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * ia + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((p >> 8) & 0x00FF00FFu) * a + ((d >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// The part of a w × h draw at (dx, dy) that lies inside dst's clip rectangle; false when none.
+bool clipped(const SDL_Surface* dst, int& dx, int& dy, int& w, int& h, int& sx, int& sy) {
+    SDL_Rect clip;
+    SDL_GetClipRect(const_cast<SDL_Surface*>(dst), &clip);
+    int x0 = std::max(dx, clip.x), y0 = std::max(dy, clip.y);
+    int x1 = std::min(dx + w, clip.x + clip.w), y1 = std::min(dy + h, clip.y + clip.h);
+    if (x0 >= x1 || y0 >= y1) return false;
+    sx += x0 - dx, sy += y0 - dy;
+    dx = x0, dy = y0, w = x1 - x0, h = y1 - y0;
+    return true;
+}
+}  // namespace
+
+namespace {
+// One piece of a row: pixels that may be transparent, opaque or in between.
+inline void blendRun(uint32_t* out, const uint32_t* in, int n, SDL_Color mod, bool plainColour) {
+    const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
+    for (int x = 0; x < n; ++x) {
+        uint32_t p = in[x];
+        uint32_t a = p >> 24;
+        if (a == 0) continue;
+        if (a == 255 && ma == 255 && plainColour) {
+            out[x] = p;
+            continue;
+        }
+        if (!plainColour)
+            p = (div255(((p >> 16) & 255) * mr) << 16) | (div255(((p >> 8) & 255) * mg) << 8) |
+                div255((p & 255) * mb);
+        if (ma != 255) a = div255(a * ma);
+        if (a == 0) continue;
+        out[x] = a == 255 ? (0xFF000000u | p) : over(out[x], p, a);
+    }
+}
+}  // namespace
+
+void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx, int dy, SDL_Color mod) {
+    const SDL_Surface* src = raster.surface();
+    if (!dst || !src || mod.a == 0) return;
+    SDL_Rect part{0, 0, src->w, src->h};
+    SDL_Rect s;
+    if (!SDL_IntersectRect(&sr, &part, &s)) return;
+    dx += s.x - sr.x, dy += s.y - sr.y;
+    int w = s.w, h = s.h, sx = s.x, sy = s.y;
+    if (!clipped(dst, dx, dy, w, h, sx, sy)) return;
+    const bool plainColour = mod.r == 255 && mod.g == 255 && mod.b == 255;
+    const bool copyOpaque = plainColour && mod.a == 255;
+    const Raster::Spans* spans = raster.opaque() ? nullptr : raster.spansForDraw();
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
+                                                           (sy + y) * src->pitch);
+        auto* out =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx - sx;
+        if (raster.opaque() && copyOpaque) {
+            std::memcpy(out + sx, in + sx, size_t(w) * 4);
+        } else if (!spans) {
+            blendRun(out + sx, in + sx, w, mod, plainColour);
+        } else {
+            for (uint32_t i = spans->rowStart[sy + y], e = spans->rowStart[sy + y + 1]; i < e; ++i) {
+                const Raster::Span& sp = spans->spans[i];
+                int x0 = std::max(sp.x, sx), x1 = std::min(sp.x + sp.len, sx + w);
+                if (x0 >= x1) continue;
+                if (sp.opaque && copyOpaque)
+                    std::memcpy(out + x0, in + x0, size_t(x1 - x0) * 4);
+                else
+                    blendRun(out + x0, in + x0, x1 - x0, mod, plainColour);
+            }
+        }
+    }
+}
+
+void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c) {
+    if (!dst || c.a == 0) return;
+    int dx = rect.x, dy = rect.y, w = rect.w, h = rect.h, sx = 0, sy = 0;
+    if (w <= 0 || h <= 0 || !clipped(dst, dx, dy, w, h, sx, sy)) return;
+    if (c.a == 255) {
+        SDL_Rect r{dx, dy, w, h};
+        SDL_FillRect(dst, &r, 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b);
+        return;
+    }
+    const uint32_t p = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+    // Byte by byte in blocks of four pixels, in 16-bit arithmetic, so the compiler can work a block at
+    // once: the source's share of each byte (B, G, R, A in memory) is the same for the whole rectangle.
+    const uint16_t ia = uint16_t(255 - c.a);
+    uint16_t share[16];
+    const uint8_t bytes[4] = {c.b, c.g, c.r, 255};
+    for (int k = 0; k < 16; ++k) share[k] = uint16_t(bytes[k & 3] * c.a + 128);
+    for (int y = 0; y < h; ++y) {
+        auto* out =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx;
+        auto* b = reinterpret_cast<uint8_t*>(out);
+        int x = 0;
+        for (; x + 4 <= w; x += 4, b += 16) {
+            for (int k = 0; k < 16; ++k) {
+                uint16_t v = uint16_t(share[k] + b[k] * ia);
+                b[k] = uint8_t((v + (v >> 8)) >> 8);
+            }
+        }
+        for (; x < w; ++x) out[x] = over(out[x], p, c.a);
+    }
+}
+
+void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& sr, const Matrix& m,
+                     SDL_Color mod) {
     if (!dst || !src || sr.w <= 0 || sr.h <= 0) return;
     Rect box = m.applyRect({double(sr.x), double(sr.y), double(sr.w), double(sr.h)});
     SDL_Rect clip;
     SDL_GetClipRect(dst, &clip);
     int x0 = std::max(clip.x, int(std::floor(box.x))), y0 = std::max(clip.y, int(std::floor(box.y)));
-    int x1 = std::min(clip.x + clip.w, int(std::ceil(box.right()))), y1 = std::min(clip.y + clip.h, int(std::ceil(box.bottom())));
+    int x1 = std::min(clip.x + clip.w, int(std::ceil(box.right()))),
+        y1 = std::min(clip.y + clip.h, int(std::ceil(box.bottom())));
     if (x0 >= x1 || y0 >= y1) return;
     Matrix inv = m.inverted();
     const auto* sp = static_cast<const uint8_t*>(src->pixels);
@@ -48,12 +168,16 @@ void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& s
             int iu = int(cu), iv = int(cv);
             int du = iu < maxU ? 1 : 0;
             const uint32_t* r0 = reinterpret_cast<const uint32_t*>(sp + iv * spitch) + iu;
-            const uint32_t* r1 = iv < maxV ? reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch) : r0;
+            const uint32_t* r1 =
+                iv < maxV ? reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch)
+                          : r0;
             uint32_t fu = uint32_t((cu - iu) * 256.0), fv = uint32_t((cv - iv) * 256.0);
-            uint32_t w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv), w01 = (256 - fu) * fv, w11 = fu * fv;
+            uint32_t w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv), w01 = (256 - fu) * fv,
+                     w11 = fu * fv;
             uint32_t p00 = r0[0], p10 = r0[du], p01 = r1[0], p11 = r1[du];
             // Colour weighted by alpha, so transparent neighbours do not darken the edge.
-            uint32_t a00 = (p00 >> 24) * w00, a10 = (p10 >> 24) * w10, a01 = (p01 >> 24) * w01, a11 = (p11 >> 24) * w11;
+            uint32_t a00 = (p00 >> 24) * w00, a10 = (p10 >> 24) * w10, a01 = (p01 >> 24) * w01,
+                     a11 = (p11 >> 24) * w11;
             uint32_t A = a00 + a10 + a01 + a11;  // alpha << 16
             if (A < 32768) continue;
             uint32_t A8 = A >> 16;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "engine/display/Geom.h"
+#include "engine/display/Raster.h"
 
 namespace engine {
 
@@ -11,5 +12,13 @@ namespace engine {
 // source pixel coordinates to target pixel coordinates. mod multiplies colour and alpha.
 void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& srcRect, const Matrix& m,
                      SDL_Color mod);
+
+// Draws the part `srcRect` of src unscaled at (dx, dy) of dst, clipped to dst's clip rectangle: source
+// over destination (both ARGB8888, straight alpha), colour and alpha multiplied by mod. Opaque pieces
+// drawn without a colour change are plain copies; transparent ones are skipped.
+void blitCopy(SDL_Surface* dst, const Raster& src, const SDL_Rect& srcRect, int dx, int dy, SDL_Color mod);
+
+// Fills the rectangle (clipped) with a colour of alpha c.a, source over destination.
+void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c);
 
 }  // namespace engine

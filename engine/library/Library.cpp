@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
-#include "engine/core/Run.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/Shape.h"
 
 namespace engine {
@@ -33,6 +34,9 @@ double num(const nlohmann::json& j, const char* key, double def) {
 }
 }  // namespace
 
+Library::Library() = default;
+Library::~Library() = default;
+
 Library& Library::shared() { return run().library(); }
 
 void Library::clear() {
@@ -57,6 +61,10 @@ void Library::registerClass(const std::string& name, ClassFactory f) { classes_[
 VectorArtPtr Library::art(const std::string& id) const {
     auto it = art_.find(id);
     return it == art_.end() ? nullptr : it->second;
+}
+
+void Library::releaseIdleArt(uint64_t before) {
+    for (auto& [id, a] : art_) a->releaseIdle(before);
 }
 
 std::vector<std::string> Library::loadFolder(const std::string& dir, const std::string& artDir) {
@@ -87,8 +95,8 @@ std::vector<std::string> Library::loadFolder(const std::string& dir, const std::
             for (auto& kf : layer.keyframes)
                 for (auto& inst : kf.instances) {
                     if (inst.symbol.rfind("@", 0) == 0) continue;
-                    if (!symbols_.count(inst.symbol) && !classes_.count(inst.symbol) && inst.symbol != "MovieClip" &&
-                        inst.symbol != "Sprite") {
+                    if (!symbols_.count(inst.symbol) && !classes_.count(inst.symbol) &&
+                        inst.symbol != "MovieClip" && inst.symbol != "Sprite") {
                         errors.push_back(sym.origin + ": symbol \"" + name + "\": child \"" + inst.name +
                                          "\" names the missing symbol \"" + inst.symbol + "\"");
                         log("[library] " + errors.back());
@@ -187,7 +195,8 @@ std::vector<std::string> Library::loadJson(const std::string& text, const std::s
                         s.symbol = ART_PREFIX + id;
                     } else if (cj.contains("svg")) {
                         std::string id = "inline:" + origin + ":" + name + ":" + std::to_string(inlineArt++);
-                        auto art = VectorArt::fromSvg(cj["svg"].get<std::string>(), origin + " " + where, probeArt);
+                        auto art =
+                            VectorArt::fromSvg(cj["svg"].get<std::string>(), origin + " " + where, probeArt);
                         if (!art) {
                             fail(where + ": inline SVG does not parse");
                             ok = false;
@@ -207,7 +216,8 @@ std::vector<std::string> Library::loadJson(const std::string& text, const std::s
                     }
                     s.id = cj.value("id", s.name.empty() ? s.symbol + "#" + std::to_string(index) : s.name);
                     // A text field's box may be placed inside its spec.
-                    const nlohmann::json* tj = cj.contains("text") && cj["text"].is_object() ? &cj["text"] : nullptr;
+                    const nlohmann::json* tj =
+                        cj.contains("text") && cj["text"].is_object() ? &cj["text"] : nullptr;
                     s.x = num(cj, "x", tj ? num(*tj, "x", 0) : 0);
                     s.y = num(cj, "y", tj ? num(*tj, "y", 0) : 0);
                     double sc = num(cj, "scale", 1);

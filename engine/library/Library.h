@@ -5,10 +5,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/display/MovieClip.h"
 #include "engine/display/Timeline.h"
@@ -25,13 +24,18 @@ public:
 
 class Library {
 public:
+    Library();
+    ~Library();
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
     static Library& shared();
 
     // Loads every *.json of the folder (art files are looked up in artDir). Errors name the file
     // and the symbol; they are logged and returned, and the symbol is left out.
     std::vector<std::string> loadFolder(const std::string& libraryDir, const std::string& artDir);
     // Loads one file's text (origin is the name used in errors).
-    std::vector<std::string> loadJson(const std::string& text, const std::string& origin, const std::string& artDir);
+    std::vector<std::string> loadJson(const std::string& text, const std::string& origin,
+                                      const std::string& artDir);
     void clear();
     // Whether loading test-parses every SVG (the validator does; the app trusts what the tests passed
     // and only checks that each picture is there and has a viewBox).
@@ -63,6 +67,8 @@ public:
     void setTextFactory(TextFactory f) { textFactory_ = std::move(f); }
 
     VectorArtPtr art(const std::string& id) const;
+    // Lets go of art pictures not drawn since frame `before` (see VectorArt::releaseIdle).
+    void releaseIdleArt(uint64_t before);
 
 private:
     struct Symbol {

@@ -1,5 +1,7 @@
 #include "engine/library/LibraryText.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/library/Library.h"

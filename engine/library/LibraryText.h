@@ -4,7 +4,7 @@
 // "selectable", "mouseEnabled"}.
 #include <memory>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/text/TextField.h"
 

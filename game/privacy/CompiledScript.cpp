@@ -1,6 +1,7 @@
 #include "game/privacy/CompiledScript.h"
 
 #include "engine/core/Log.h"
+#include "game/privacy/ConsentLog.h"
 
 namespace nimbleton {
 
@@ -16,7 +17,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 std::string shortText(const std::string& s) { return engine::printableForLog(s, 120); }
 
 void logDiag(const std::string& what, const std::string& text) {
-    engine::log(std::string(kLogPrefix) + what + shortText(text));
+    consentLog(std::string(kLogPrefix) + what + shortText(text));
 }
 
 void compileListInto(const std::string& text, int depth, int maxDepth, CommandList& out);
@@ -76,8 +77,8 @@ void compileItem(const std::string& text, int depth, int maxDepth, CommandList& 
     }
     auto op = findConditionOp(*condition);
     if (!op) {
-        engine::log(std::string(kLogPrefix) + "checkCondition: no operator in (" + shortText(*condition) +
-                    "); it does not hold");
+        consentLog(std::string(kLogPrefix) + "checkCondition: no operator in (" + shortText(*condition) +
+                   "); it does not hold");
         return;
     }
     Tokens t = tokensAround(*condition, op->pos, op->op.size());
@@ -217,9 +218,9 @@ std::shared_ptr<const CompiledScript> compileScript(const std::string& text, Com
         popup.name = popupName;
         auto elements = parseObj(body);
         if (elements.size() > maxElements) {
-            engine::log(std::string(kLogPrefix) + "the popup '" + shortText(popupName) + "' has " +
-                        std::to_string(elements.size()) + " elements; only the first " +
-                        std::to_string(maxElements) + " are built");
+            consentLog(std::string(kLogPrefix) + "the popup '" + shortText(popupName) + "' has " +
+                       std::to_string(elements.size()) + " elements; only the first " +
+                       std::to_string(maxElements) + " are built");
             elements.resize(maxElements);
         }
         for (auto& [elmName, elmBody] : elements) {

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/time/Clock.h"
+#include "game/privacy/ConsentLog.h"
 
 namespace nimbleton {
 
@@ -53,7 +54,7 @@ void ConsentInterpreter::run(const CommandList& list) {
     if (!takeStep()) return;
     // Commands reach commands again through elements (onStart): the same depth limit as for nesting.
     if (depth_ >= MAX_COMMAND_DEPTH) {
-        engine::log(std::string(kLogPrefix) + "parseCmdList: commands nest too deep; skipped: " + list.text);
+        consentLog(std::string(kLogPrefix) + "parseCmdList: commands nest too deep; skipped: " + list.text);
         return;
     }
     DepthGuard guard(depth_);
@@ -99,9 +100,9 @@ void ConsentInterpreter::runCommand(const Command& c) {
             if (!set) {
                 record_.set(c.valueName, v);
             } else if (!*set) {
-                engine::log(std::string(kLogPrefix) + "doResult: no parameter in element '" +
-                            engine::printableForLog(c.element, 80) + "'->" +
-                            engine::printableForLog(c.valueName, 80));
+                consentLog(std::string(kLogPrefix) + "doResult: no parameter in element '" +
+                           engine::printableForLog(c.element, 80) + "'->" +
+                           engine::printableForLog(c.valueName, 80));
             }
             return;
         }
@@ -117,10 +118,18 @@ void ConsentInterpreter::runCommand(const Command& c) {
                 host_.gotoPopup(c.arg);
             }
             return;
-        case Command::Kind::Trace:
-            engine::log("\t" + engine::printableForLog(c.arg, 80) + " = " +
-                        engine::printableForLog(textForm(evaluate(c.value)), 80));
+        case Command::Kind::Trace: {
+            const std::string line = "\t" + engine::printableForLog(c.arg, 80) + " = " +
+                                     engine::printableForLog(textForm(evaluate(c.value)), 80);
+            // The age and the country are personal data: their values go to the debug log only.
+            if (c.arg == "int_age" || c.arg == "str_country") {
+                consentLog("\t" + c.arg + " = " + (evaluate(c.value).isNull() ? "null" : "(set)"));
+                engine::debugLog(line);
+            } else {
+                consentLog(line);
+            }
             return;
+        }
         case Command::Kind::ConsentButton: {
             const double scale =
                 host_.consentButton(std::isfinite(c.number) ? std::optional<double>(c.number) : std::nullopt);

@@ -84,6 +84,10 @@ void ConsentRecord::flush() {
 
 void ConsentRecord::writeNow() {
     if (!levelDirty_ && !scriptDirty_) return;
+    if (!persistent) {
+        levelDirty_ = scriptDirty_ = false;
+        return;
+    }
     // Read-modify-write of the whole record, so a field that is not written stays as it was stored.
     engine::SharedRecord record(RECORD_NAME);
     if (levelDirty_) record.data["level"] = table_.toJson();

@@ -80,6 +80,8 @@ public:
     // Writes what is waiting now.
     void flush();
     std::uint64_t diskWrites() const { return diskWrites_; }
+    // False: the record stays in memory (a tool that runs scripts without a store).
+    bool persistent = true;
 
     class Batch {
     public:

@@ -15,16 +15,30 @@ constexpr std::size_t kMaxScriptBytes = 512 * 1024;
 
 bool ConsentScriptSource::isPopupScript(const std::string& text) {
     if (text.empty() || text.size() > kMaxScriptBytes) return false;
+    std::size_t quotes = 0;
     for (unsigned char c : text) {
         if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') return false;
+        quotes += c == '\'';
     }
-    const auto cut = text.find("popup_group");
-    for (const auto& [name, value] : parsePrm(std::string_view(text).substr(0, cut))) {
+    // A page (a Wi-Fi login, an error page of a proxy) is no script.
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || text[first] == '<') return false;
+    // Every value closed: an answer cut inside a value ends with one open.
+    if (quotes % 2 != 0) return false;
+    const std::string_view all(text);
+    const auto cut = all.find("popup_group");
+    if (cut != std::string_view::npos) {
+        // The group the head names, closed and with a popup in it: an answer cut inside it lost its "}".
+        auto blocks = parseObj(all.substr(cut));
+        return !blocks.empty() && !parseObj(blocks.front().second).empty();
+    }
+    // A head alone: named parameters, and nothing after the last value but white space.
+    const auto last = text.find_last_not_of(" \t\r\n");
+    if (text[last] != '\'') return false;
+    for (const auto& [name, value] : parsePrm(all)) {
         if (!name.empty()) return true;
     }
-    if (cut == std::string::npos) return false;
-    auto blocks = parseObj(std::string_view(text).substr(cut));
-    return !blocks.empty() && !parseObj(blocks.front().second).empty();
+    return false;
 }
 
 void ConsentScriptSource::start(bool decisionStored, const std::string& url) {

@@ -29,9 +29,10 @@ public:
     // Ends the request and the wait (a second start, the end of the run).
     void stop();
 
-    // What makes an answer a popup script: a text that is not empty, holds no byte that no script text
-    // holds (NUL and other control bytes), and has a head or a group that reads: parameters in its head,
-    // or a "popup_group" block that holds at least one popup.
+    // What makes an answer a popup script: a text of at most 512 KB with no control byte but line ends
+    // and tabs, that does not begin with "<" (a page), whose values are all closed, and that either holds
+    // the group it names ("popup_group", its block closed, with at least one popup) or, without a group,
+    // is a head of named parameters that ends with its last value.
     static bool isPopupScript(const std::string& text);
 
     // The script taken at this start (server's, stored or fallback); empty while none is.

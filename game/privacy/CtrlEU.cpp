@@ -8,6 +8,7 @@
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
 #include "engine/net/HttpClient.h"
+#include "game/privacy/ConsentLog.h"
 #include "game/privacy/ConsentReport.h"
 #include "game/privacy/PrivacyClips.h"
 #include "game/privacy/PropertyPath.h"
@@ -90,9 +91,9 @@ void CtrlEU::run(const std::shared_ptr<const CompiledScript>& script) {
         if (p.commands) {
             interpreter_.run(*p.commands);
         } else if (!setPath(*this, p.path, ScriptValue::ofText(p.value))) {
-            engine::log(std::string(kLogPrefix) + "mainParse: no parameter in element ''->" +
-                        engine::printableForLog(script->groupText, 120) + " " +
-                        engine::printableForLog(p.name, 80));
+            consentLog(std::string(kLogPrefix) + "mainParse: no parameter in element ''->" +
+                       engine::printableForLog(script->groupText, 120) + " " +
+                       engine::printableForLog(p.name, 80));
         }
         // A command of the head may have brought another script in (a nested parse).
         if (script_ != script) return;
@@ -102,7 +103,7 @@ void CtrlEU::run(const std::shared_ptr<const CompiledScript>& script) {
     if (!script->hasGroup) return;
     if (!getVal("int_agree").isNull()) return;
     if (script->popups.empty()) {
-        engine::log(std::string(kLogPrefix) + "mainParse: the popup group holds no popup");
+        consentLog(std::string(kLogPrefix) + "mainParse: the popup group holds no popup");
         return;
     }
     makePopup(script->popups.front().name);
@@ -121,8 +122,8 @@ void CtrlEU::makePopup(const std::string& name) {
     auto script = script_;
     view_.show(popup);
     if (!popup)
-        engine::log(std::string(kLogPrefix) + "findBody >> no key in arr " +
-                    engine::printableForLog(name, 80));
+        consentLog(std::string(kLogPrefix) + "findBody >> no key in arr " +
+                   engine::printableForLog(name, 80));
 }
 
 void CtrlEU::removeCurPopup() { view_.clear(); }
@@ -249,7 +250,7 @@ void CtrlEU::toPrivacy() {
     if (showPrivacyFun) {
         showPrivacyFun();
     } else {
-        engine::log(std::string(kLogPrefix) + "toPrivacy: no privacy text screen is connected");
+        consentLog(std::string(kLogPrefix) + "toPrivacy: no privacy text screen is connected");
     }
 }
 

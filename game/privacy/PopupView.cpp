@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/events/Event.h"
+#include "game/privacy/ConsentLog.h"
 #include "game/privacy/PropertyPath.h"
 #include "game/privacy/elements/ElementKinds.h"
 
@@ -53,8 +54,8 @@ std::vector<std::string> PopupView::elementNames() const {
 
 void PopupView::show(const CompiledPopup* popup) {
     if (buildDepth_ >= MAX_POPUP_DEPTH) {
-        engine::log(std::string(kLogPrefix) + "makePopup: popups open each other endlessly; '" +
-                    shortName(popup ? popup->name : std::string()) + "' is not built");
+        consentLog(std::string(kLogPrefix) + "makePopup: popups open each other endlessly; '" +
+                   shortName(popup ? popup->name : std::string()) + "' is not built");
         return;
     }
     if (auto* p = holder_.parent()) p->addChild(holder_.self());
@@ -75,9 +76,9 @@ void PopupView::build(const CompiledPopup& popup) {
         if (serial_ != serial || (interpreter_ && !interpreter_->takeStep())) return;
         VelEfPtr elm = spec.prefix ? makeElmClass(*spec.prefix) : nullptr;
         if (!elm) {
-            engine::log(std::string(kLogPrefix) + "makeElmClass: no element kind for '" +
-                        shortName(spec.name) + "' in '" + shortName(popup.name) +
-                        "'; it is left out with its parameters");
+            consentLog(std::string(kLogPrefix) + "makeElmClass: no element kind for '" +
+                       shortName(spec.name) + "' in '" + shortName(popup.name) +
+                       "'; it is left out with its parameters");
             continue;
         }
         elm->name = spec.name;
@@ -87,8 +88,8 @@ void PopupView::build(const CompiledPopup& popup) {
         for (const auto& prm : spec.params) {
             if (serial_ != serial) return;
             if (!setPath(*elm, prm.path, prm.value)) {
-                engine::log(std::string(kLogPrefix) + "no parameter in element '" + shortName(spec.name) +
-                            "'->" + shortName(prm.name));
+                consentLog(std::string(kLogPrefix) + "no parameter in element '" + shortName(spec.name) +
+                           "'->" + shortName(prm.name));
             }
         }
     }

@@ -31,13 +31,6 @@ engine::Stage* stageOf(const std::shared_ptr<engine::DisplayObjectContainer>& co
     return nullptr;
 }
 
-bool replaceFirst(std::string& text, const std::string& what, const std::string& with) {
-    auto at = text.find(what);
-    if (at == std::string::npos) return false;
-    text.replace(at, what.size(), with);
-    return true;
-}
-
 std::string textOf(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -68,6 +61,26 @@ PrivacyTextScreen::PrivacyTextScreen() {
             "[PrivacyPolicy] no complete symbol \"McPolicy\" (txt, btnScroll, btnClose) in the clip "
             "library; a plain screen is drawn");
         buildFallbackArt();
+    }
+    // The text takes the pointer, so its links can be pressed (a field of the library takes none).
+    if (txt) txt->mouseEnabled = true;
+    // Art drawn over the text (its frame) must not take the pointer from the text's links: it goes into
+    // a holder that neither it nor its contents take the pointer in, so presses pass to the text.
+    if (art && txt) {
+        const auto parts = art->children();
+        bool aboveText = false;
+        for (const auto& c : parts) {
+            if (c == txt) {
+                aboveText = true;
+                continue;
+            }
+            if (!aboveText || c == btnScroll || c == btnClose) continue;
+            auto holder = std::make_shared<engine::Sprite>();
+            holder->mouseEnabled = false;
+            holder->mouseChildren = false;
+            art->addChildAt(holder, art->getChildIndex(c.get()));
+            holder->addChild(c);
+        }
     }
     // The page's line ends are layout, not breaks: runs of white space show as one space, as in a browser.
     txt->setCondenseWhite(true);
@@ -180,11 +193,37 @@ void PrivacyTextScreen::retryTick() {
 void PrivacyTextScreen::disposeLoading() { loadingTick_.reset(); }
 
 std::string PrivacyTextScreen::cleanPage(std::string text) {
+    if (text.size() > MAX_PAGE_BYTES) {
+        engine::log("[PrivacyPolicy] the privacy page of " + std::to_string(text.size()) +
+                    " bytes is cut to " + std::to_string(MAX_PAGE_BYTES));
+        text.resize(MAX_PAGE_BYTES);
+    }
+    // Each pass takes the first occurrence of each mark out. No occurrence lies before a mark's cursor;
+    // a cut can make a new one only across the place of the cut, so the cursors go back at most that far,
+    // and every search goes on from where the last one ended instead of from the start.
+    struct Mark {
+        const char* what;
+        std::size_t cut;  // characters taken out at an occurrence
+        std::size_t from = 0;
+    };
+    Mark marks[] = {{"  ", 2}, {"\t", 1}, {"<br /><br />", 6}, {"<br />", 6}};
     for (int pass = 0; pass < CLEAN_PASSES; ++pass) {
-        bool changed = replaceFirst(text, "  ", "");
-        changed = replaceFirst(text, "\t", "") || changed;
-        changed = replaceFirst(text, "<br /><br />", "<br />") || changed;
-        changed = replaceFirst(text, "<br />", "") || changed;
+        bool changed = false;
+        for (auto& m : marks) {
+            const auto at = text.find(m.what, m.from);
+            if (at == std::string::npos) {
+                m.from = text.size();
+                continue;
+            }
+            text.erase(at, m.cut);
+            changed = true;
+            for (auto& o : marks) {
+                const std::size_t olen = std::char_traits<char>::length(o.what);
+                const std::size_t back = at + 1 > olen ? at + 1 - olen : 0;
+                if (o.from > at) o.from = o.from >= at + m.cut ? o.from - m.cut : at;
+                o.from = std::min(o.from, back);
+            }
+        }
         // A pass that changed nothing leaves nothing for the next one.
         if (!changed) break;
     }
@@ -331,10 +370,10 @@ void PrivacyTextScreen::onNoticeBarAnswer(const std::string& body) {
         engine::log("[PrivacyPolicy] the notice-bar answer is not a JSON object; no bar is shown");
         return;
     }
-    // Only an answer that says "ans": true shows the bar; a missing or malformed flag does not.
+    // The bar shows unless the answer says "ans": false.
     auto ans = answer.find("ans");
-    const bool wanted = ans != answer.end() && ans->is_boolean() && ans->get<bool>();
-    if (!wanted && DEBUG == 0) return;
+    const bool refused = ans != answer.end() && ans->is_boolean() && !ans->get<bool>();
+    if (refused && DEBUG == 0) return;
     auto root = euRoot_.lock();
     if (!show_EUbar || !root) return;
     std::string okay = textOf(answer, "okay_button_msg");

@@ -37,6 +37,8 @@ public:
     static constexpr double TEXT_TOP = -340;
     static constexpr double TEXT_BOTTOM = 400;
     static constexpr int CLEAN_PASSES = 500;
+    // A privacy page is cut to this size before it is cleaned (real pages hold a few tens of KB).
+    static constexpr std::size_t MAX_PAGE_BYTES = 256 * 1024;
 
     PrivacyTextScreen();
     ~PrivacyTextScreen() override;

@@ -1,5 +1,6 @@
 #include "game/privacy/PropertyPath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -31,6 +32,11 @@ void goToFrame(engine::MovieClip& mc, const ScriptValue& v, bool play) {
 
 }  // namespace
 
+void holdScale(engine::DisplayObject& obj) {
+    obj.scaleX = std::clamp(obj.scaleX, -MAX_SCRIPT_SCALE, MAX_SCRIPT_SCALE);
+    obj.scaleY = std::clamp(obj.scaleY, -MAX_SCRIPT_SCALE, MAX_SCRIPT_SCALE);
+}
+
 engine::DisplayObjectPtr stepTo(const engine::DisplayObject& obj, const std::string& name) {
     if (auto* so = dynamic_cast<const IScriptObject*>(&obj)) {
         if (auto m = so->scriptMember(name)) return m;
@@ -54,6 +60,7 @@ bool setProperty(engine::DisplayObject& obj, const std::string& name, const Scri
         // A screen property never takes NaN or an infinity: the set is accepted and the object keeps
         // its place, as the display list of the authoring tool did.
         if (std::isfinite(d)) obj.setNumber(name, d);
+        holdScale(obj);
         return true;
     }
     if (name == "visible") {

@@ -19,6 +19,12 @@ ScriptValue getPath(const engine::DisplayObject& target, const std::string& path
 bool setPath(engine::DisplayObject& target, const PathParts& path, const ScriptValue& value);
 ScriptValue getPath(const engine::DisplayObject& target, const PathParts& path);
 
+// Scripts size objects at most this many times their own size (either way, mirrored too): a
+// larger picture would only cost memory and time in the renderer.
+constexpr double MAX_SCRIPT_SCALE = 4;
+// Holds the object's scales within MAX_SCRIPT_SCALE.
+void holdScale(engine::DisplayObject& obj);
+
 // One component: a property of one object.
 bool setProperty(engine::DisplayObject& obj, const std::string& name, const ScriptValue& value);
 ScriptValue getProperty(const engine::DisplayObject& obj, const std::string& name);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "game/privacy/ConsentLog.h"
 
 namespace nimbleton {
 
@@ -74,7 +75,7 @@ std::optional<ScriptType> ValueTable::typeOfName(const std::string& name) {
 void ValueTable::setVal(const std::string& name, const ScriptValue& value) {
     ScriptValue v = value;
     if (textForm(v) == "null") {
-        engine::log("\t[SET NULL]: 2222222");
+        consentLog("\t[SET NULL]: 2222222");
         v = ScriptValue{};
     }
     auto type = typeOfName(name);
@@ -88,7 +89,7 @@ ScriptValue ValueTable::getVal(const std::string& name) const {
     const ScriptValue& stored = entries_[it->second].second;
     if (auto type = typeOfName(name)) return convertTo(*type, stored);
     if (textForm(stored) == "null") {
-        engine::log("\t[GET NULL]: 1111111");
+        consentLog("\t[GET NULL]: 1111111");
         return {};
     }
     return stored;
@@ -121,7 +122,7 @@ nlohmann::json ValueTable::toJson() const {
 
 bool ValueTable::loadJson(const nlohmann::json& level) {
     if (!level.is_array()) {
-        engine::log("\t!!!\t[CtrlEU]:record 'level' is not a list of values; the stored values are not used");
+        consentLog("\t!!!\t[CtrlEU]:record 'level' is not a list of values; the stored values are not used");
         return false;
     }
     ValueTable fresh;
@@ -133,8 +134,8 @@ bool ValueTable::loadJson(const nlohmann::json& level) {
             v = valueFromJson(e["type"].get<std::string>(),
                               e.contains("value") ? e["value"] : nlohmann::json());
         if (!v) {
-            engine::log("\t!!!\t[CtrlEU]:record 'level' holds a malformed entry; it is skipped: " +
-                        e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(0, 200));
+            consentLog("\t!!!\t[CtrlEU]:record 'level' holds a malformed entry; it is skipped: " +
+                       e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).substr(0, 200));
             continue;
         }
         fresh.put(e["name"].get<std::string>(), std::move(*v));

@@ -22,8 +22,10 @@ TEST(FirstRunConsentTest, TheServersPopupsHoldThePreloaderAndTheCoverWaits) {
     // The script arrives, the bar makes way for the popups, and the game waits behind them.
     ASSERT_TRUE(h.runUntil([&] { return h.server()->requests("consent.php:script").size() == 1; }, 300));
     ASSERT_TRUE(h.runUntil(
-        [&] { return nimbleton::CtrlEU::INS && nimbleton::CtrlEU::INS->curPopUp &&
-                     nimbleton::CtrlEU::INS->curPopUp->numChildren() > 0; },
+        [&] {
+            return nimbleton::CtrlEU::INS && nimbleton::CtrlEU::INS->curPopUp &&
+                   nimbleton::CtrlEU::INS->curPopUp->numChildren() > 0;
+        },
         300));
     h.player().frames(300);  // ten seconds with the popups open
     EXPECT_FALSE(nimbleton::BootUp::instance().isInit());
@@ -40,18 +42,16 @@ TEST(FirstRunConsentTest, AnOfflineFirstStartSettlesTwiceShowsTheBarOnceAndOpens
     o.startServer = false;
     GameHarness h(o);
     int acquired = 0;
-    int owner = 0;
     // The gate is made in the shell's first frame.
     ASSERT_TRUE(h.runUntil([] { return nimbleton::BootUp::exists(); }, 10));
-    nimbleton::BootUp::instance().addEventListener(nimbleton::BootUp::CONSENT_ACQUIRE, {&owner, "count"},
-                                                   [&](engine::Event&) { ++acquired; });
+    auto consent = nimbleton::BootUp::instance().listen(nimbleton::BootUp::CONSENT_ACQUIRE,
+                                                        [&](engine::Event&) { ++acquired; });
     // The request fails at once, the built-in script runs twice, the gate settles each time.
     ASSERT_TRUE(h.runUntil([] { return nimbleton::BootUp::instance().isInit(); }, 300));
     h.player().frames(5);
     EXPECT_EQ(acquired, 2);
     // The bar fills over 4 seconds and the cover opens about a second after that.
     ASSERT_TRUE(h.runUntil([&] { return cover(h) != nullptr; }, 30 * 8));
-    nimbleton::BootUp::instance().removeListenersOf(&owner);
 }
 
 }  // namespace

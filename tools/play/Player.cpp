@@ -22,13 +22,20 @@ bool Player::fail(const std::string& msg) {
     return false;
 }
 
+void Player::step() {
+    Uint64 start = SDL_GetPerformanceCounter();
+    app_.step();
+    frameMs_.push_back(double(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                       double(SDL_GetPerformanceFrequency()));
+}
+
 void Player::frames(int n) {
-    for (int i = 0; i < n && app_.running(); ++i) app_.step();
+    for (int i = 0; i < n && app_.running(); ++i) step();
 }
 
 void Player::millis(double ms) {
     double end = engine::run().clock().nowMs() + ms;
-    while (engine::run().clock().nowMs() < end - 1e-6 && app_.running()) app_.step();
+    while (engine::run().clock().nowMs() < end - 1e-6 && app_.running()) step();
 }
 
 void Player::press(double x, double y) {

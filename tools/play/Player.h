@@ -55,6 +55,8 @@ public:
 
     std::shared_ptr<engine::DisplayObject> find(const std::string& path) const;
     std::vector<std::string> screenshots() const { return shots_; }
+    // Wall-clock time of every frame the player ran, in milliseconds (see FrameTimes.h).
+    const std::vector<double>& frameTimes() const { return frameMs_; }
 
 private:
     engine::App& app_;
@@ -64,7 +66,9 @@ private:
     std::vector<std::string> errors_;
     std::vector<std::string> shots_;
     std::map<std::string, Command> commands_;
+    std::vector<double> frameMs_;
     bool fail(const std::string& msg);
+    void step();
 };
 
 }  // namespace play

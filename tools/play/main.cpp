@@ -1,6 +1,7 @@
-// play SCRIPT [--out DIR] [--fresh] [--scene CLASS]: runs the game headless from a script and writes
-// its screenshots. --fresh starts as on a new device (app folders in a new temporary folder);
-// --scene starts another root clip (DemoScene: the engine's demo).
+// play SCRIPT [--out DIR] [--fresh] [--scene CLASS] [--times]: runs the game headless from a script and
+// writes its screenshots. --fresh starts as on a new device (app folders in a new temporary folder);
+// --scene starts another root clip (DemoScene: the engine's demo); --times prints the wall-clock frame
+// times of the script (p50, p95, max) to standard output.
 // play --lang-gallery [--out DIR]: one picture per language of the promotion labels (out/lang).
 #include <unistd.h>
 
@@ -19,13 +20,14 @@
 #include "engine/store/AppFolders.h"
 #include "game/Bootstrap.h"
 #include "game/boot/BootUp.h"
+#include "tools/play/FrameTimes.h"
 #include "tools/play/LangGallery.h"
 #include "tools/play/GameCommands.h"
 #include "tools/play/Player.h"
 
 int main(int argc, char** argv) {
     std::string script, out = "out/screens";
-    bool fresh = false, gallery = false;
+    bool fresh = false, gallery = false, times = false;
     std::string scene;  // the root clip class; the game's shell when empty
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
             out = argv[++i];
         else if (a == "--fresh")
             fresh = true;
+        else if (a == "--times")
+            times = true;
         else if (a == "--scene" && i + 1 < argc)
             scene = argv[++i];
         else if (a == "--lang-gallery")
@@ -58,7 +62,7 @@ int main(int argc, char** argv) {
     }
     if (script.empty()) {
         std::cerr
-            << "usage: play SCRIPT [--out DIR] [--fresh] [--scene CLASS] | play --lang-gallery [--out DIR]\n";
+            << "usage: play SCRIPT [--out DIR] [--fresh] [--scene CLASS] [--times] | play --lang-gallery [--out DIR]\n";
         return 2;
     }
     std::ifstream f(script);
@@ -92,6 +96,7 @@ int main(int argc, char** argv) {
     engine::Printer::install(std::make_shared<engine::TestPrinter>());
     bool ok = player.run(ss.str());
     for (auto& s : player.screenshots()) std::cout << s << "\n";
+    if (times) std::cout << play::describe(play::frameStats(player.frameTimes())) << "\n";
     app.reset();
     nimbleton::BootUp::resetForNewRun();
     if (fresh) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/privacy/PropertyPath.h"
 #include "game/privacy/ScriptValue.h"
 #include "game/privacy/elements/VelPicture.h"
 
@@ -15,14 +16,26 @@ auto sized(F f) {
     return [f](VelLibraryPicture& p, const ScriptValue& v) {
         const double d = asNumber(v);
         if (std::isfinite(d)) f(p, d);
+        p.holdScales();
     };
 }
 
 }  // namespace
 
+void VelLibraryPicture::holdScales() {
+    holdScale(*this);
+    for (const auto& c : children()) holdScale(*c);
+}
+
 const ScriptMembers<VelLibraryPicture>& VelLibraryPicture::scriptMembers() {
     static const ScriptMembers<VelLibraryPicture> members = {
-        {"defPic", [](VelLibraryPicture& p, const ScriptValue& v) { p.setDefPic(asText(v)); }, {}, {}},
+        {"defPic",
+         [](VelLibraryPicture& p, const ScriptValue& v) {
+             p.setDefPic(asText(v));
+             p.holdScales();
+         },
+         {},
+         {}},
         {"color", [](VelLibraryPicture& p, const ScriptValue& v) { p.setColor(tintColorOf(v)); }, {}, {}},
         {"width",
          sized([](VelLibraryPicture& p, double d) { p.setPicWidth(d); }),

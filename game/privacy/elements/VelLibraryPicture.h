@@ -19,6 +19,9 @@ public:
     virtual void setPicWidth(double w) = 0;
     virtual void setPicHeight(double h) = 0;
 
+    // Holds the element's and its picture's scales within MAX_SCRIPT_SCALE.
+    void holdScales();
+
     // defPic, color, width, height, scale.
     static const ScriptMembers<VelLibraryPicture>& scriptMembers();
 

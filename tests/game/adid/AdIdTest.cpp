@@ -37,10 +37,11 @@ protected:
         }
     }
     void listen() {
-        AdId::addEventListener(AdId::IDFA_RECEIVED, {this, "idfa"}, [this](engine::Event&) { ++received; });
+        idfa = AdId::events().listen(AdId::IDFA_RECEIVED, [this](engine::Event&) { ++received; });
     }
     std::shared_ptr<engine::SimulatedAdvertisingIdService> service;
     int received = 0;
+    engine::Subscription idfa;
 };
 
 TEST_F(AdIdTest, MisuseFailsWithItsErrors) {
@@ -133,7 +134,7 @@ TEST_F(AdIdTest, ASilentServiceTimesOutAsNoIdentifierAndSaysNothingOfTracking) {
 }
 
 TEST_F(AdIdTest, AListenerMayStartANewRunWhileTheEventIsSent) {
-    AdId::addEventListener(AdId::IDFA_RECEIVED, {this, "reset"}, [this](engine::Event&) {
+    idfa = AdId::events().listen(AdId::IDFA_RECEIVED, [this](engine::Event&) {
         ++received;
         AdId::resetForNewRun();
     });

@@ -8,6 +8,7 @@
 #include "engine/time/Clock.h"
 #include "game/privacy/CompiledScript.h"
 #include "game/privacy/ConsentInterpreter.h"
+#include "tests/game/privacy/PlainElementTable.h"
 #include "tests/game/privacy/PrivacyTestSupport.h"
 
 namespace nimbleton {
@@ -15,47 +16,7 @@ namespace {
 
 using V = ScriptValue;
 
-// Elements as maps of members; a popup's elements come from its compiled parameters.
-class FakeTable : public ElementTable {
-public:
-    std::map<std::string, std::map<std::string, ScriptValue>> elements;
-    std::uint64_t serialNo = 0;
-
-    void load(const CompiledPopup& popup) {
-        ++serialNo;
-        elements.clear();
-        for (const auto& e : popup.elements) {
-            auto& m = elements[e.name];
-            for (const auto& p : e.params) m[p.name] = p.value;
-        }
-    }
-    std::optional<bool> setOn(const std::string& element, const PathParts& path,
-                              const ScriptValue& v) override {
-        auto it = elements.find(element);
-        if (it == elements.end()) return std::nullopt;
-        if (path.size() != 1) return false;
-        it->second[path[0]] = v;
-        return true;
-    }
-    std::optional<ScriptValue> getFrom(const std::string& element, const PathParts& path) const override {
-        auto it = elements.find(element);
-        if (it == elements.end()) return std::nullopt;
-        auto m = it->second.find(path.empty() ? "" : path[0]);
-        return m == it->second.end() ? ScriptValue{} : m->second;
-    }
-    std::vector<FrameEntry> frameEntries() const override {
-        std::vector<FrameEntry> out;
-        for (const auto& [name, members] : elements) out.push_back({name, nullptr});
-        return out;
-    }
-    const std::string* frameCommands(const FrameEntry& entry) const override {
-        auto it = elements.find(entry.element);
-        if (it == elements.end()) return nullptr;
-        auto m = it->second.find("onEf");
-        return m == it->second.end() ? nullptr : &m->second.textValue();
-    }
-    std::uint64_t serial() const override { return serialNo; }
-};
+using FakeTable = test::PlainElementTable;
 
 class FakeHost : public InterpreterHost {
 public:

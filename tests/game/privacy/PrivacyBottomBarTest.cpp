@@ -21,10 +21,11 @@
 #include "engine/text/TextEvent.h"
 #include "engine/text/Unicode.h"
 #include "game/Bootstrap.h"
-#include "game/settings/Settings.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/privacy/PrivacyTextCache.h"
+#include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
+#include "tests/game/privacy/OneAnswerServer.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
 
@@ -229,6 +230,34 @@ TEST_F(PrivacyBottomBarTest, EUzoneShowsTheServersBarUnlessAgreedOrTurnedOff) {
     euZone();
     EXPECT_FALSE(barShown());
     EXPECT_TRUE(logs.contains("[errorPrivacyEUzone]:"));
+}
+
+TEST_F(PrivacyBottomBarTest, TheBarShowsUnlessTheAnswerSaysFalse) {
+    auto& pp = PrivacyPolicy::INS();
+    struct Case {
+        const char* answer;
+        bool shown;
+    };
+    const Case cases[] = {
+        {R"({"ans": true, "text_msg": "A note."})", true},
+        {R"({"text_msg": "A note."})", true},
+        {R"({"ans": 1, "text_msg": "A note."})", true},
+        {R"({"ans": false, "text_msg": "A note."})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        test::OneAnswerServer one(c.answer);
+        Settings::overrideConsentServer(one.url());
+        pp.EUzone(root);
+        if (c.shown) {
+            EXPECT_TRUE(framesUntil([&] { return barShown(); }, 600));
+        } else {
+            ASSERT_TRUE(framesUntil([&] { return engine::HttpClient::shared().pendingCount() == 0; }, 600));
+            for (int i = 0; i < 3; ++i) app->step();
+            EXPECT_FALSE(barShown());
+        }
+        pp.hideBar();
+    }
 }
 
 TEST_F(PrivacyBottomBarTest, LearnMoreOpensThePrivacyScreenAndCallsTheLink) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,7 +50,6 @@ public:
     static constexpr const char* CONSENT_ACQUIRE = "CONSENT_ACQUIRE";
     TestGate()
         : settling(*this, [this] {
-              auto hold = self();
               dispatchEvent(CONSENT_ACQUIRE);
               isInit = true;
           }) {}
@@ -106,7 +106,7 @@ protected:
         app->stage().addChild(root);
         acquired.clear();
         gate = std::make_shared<TestGate>();
-        gate->addEventListener(TestGate::CONSENT_ACQUIRE, {this, "acquire"},
+        acquire = gate->listen(TestGate::CONSENT_ACQUIRE,
                                [this](engine::Event&) { acquired.push_back(gate->isInit); });
         gate->settling.begin();
         root->addChild(gate);
@@ -205,7 +205,8 @@ protected:
     std::shared_ptr<engine::MovieClip> root;
     std::shared_ptr<engine::MovieClip> bar;
     std::shared_ptr<TestGate> gate;
-    std::vector<bool> acquired;  // isInit as each CONSENT_ACQUIRE listener saw it
+    std::vector<bool> acquired;
+    engine::Subscription acquire;  // isInit as each CONSENT_ACQUIRE listener saw it
 };
 
 TEST_F(PrivacyPolicySettlingTest, FirstStartOnlineAYoungChildWithAParent) {
@@ -451,6 +452,32 @@ TEST_F(PrivacyPolicySettlingTest, AnIdentifierServiceThatNeverAnswersGivesNoIden
     ASSERT_TRUE(framesUntil([&] { return gate->settling.controllerStarted(); }, 10));
     EXPECT_FALSE(gate->settling.advertiserId());
     EXPECT_FALSE(gate->settling.trackingEnabled());
+}
+
+TEST_F(PrivacyPolicySettlingTest, AgeCountryAndAdvertisingIdNeverReachTheNormalLog) {
+    std::string normal, debug;
+    engine::setLogSink(
+        [&](const std::string& line, bool isDebug) { (isDebug ? debug : normal) += line + "\n"; });
+    service->identifier = "ad-id-secret-4242";
+    startRun();
+    ASSERT_TRUE(waitFor("agebtns9_age"));
+    typeAge("87");
+    tapElement("btn_ok");
+    ASSERT_TRUE(waitFor("btn_other"));
+    tapElement("btn_other");
+    ASSERT_TRUE(waitFor("btn_yes"));
+    tapElement("btn_yes");
+    ASSERT_TRUE(framesUntil([&] { return gate->isInit; }));
+    pp().interpreter()->parseCmdList("tr=int_age; tr=str_country;");
+    for (int i = 0; i < 30; ++i) app->step();
+    engine::setLogSink(nullptr);
+
+    EXPECT_EQ(val("int_age"), V::ofInt(87));
+    EXPECT_EQ(normal.find("ad-id-secret-4242"), std::string::npos);
+    EXPECT_EQ(normal.find("WORLD"), std::string::npos);
+    EXPECT_FALSE(std::regex_search(normal, std::regex("(^|[^0-9])87([^0-9]|$)"))) << normal;
+    EXPECT_NE(normal.find("int_age: (set)"), std::string::npos) << "the listing keeps its line";
+    EXPECT_NE(normal.find("str_country: (set)"), std::string::npos);
 }
 
 TEST_F(PrivacyPolicySettlingTest, TheLogListsTheConsentValuesInOrder) {

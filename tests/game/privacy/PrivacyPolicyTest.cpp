@@ -26,6 +26,7 @@
 #include "game/privacy/ValueTable.h"
 #include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
+#include "tests/game/privacy/OneAnswerServer.h"
 #include "tools/refserver/RefServer.h"
 
 namespace nimbleton {
@@ -286,6 +287,44 @@ TEST_F(PrivacyPolicyTest, AnEmptyAnswerCountsAsAFailedRequestAndTheFallbackBecom
     EXPECT_EQ(pp.fallbackRuns(), 2);
     EXPECT_FALSE(pp.waiting());
     EXPECT_EQ(engine::SharedRecord(CtrlEU::RECORD_NAME).data["defaultSettingsData"], CtrlEU::FALLBACK_SCRIPT);
+}
+
+TEST_F(PrivacyPolicyTest, AnAnswerThatIsNoPopupScriptCountsAsAFailedRequestAndIsNeverStored) {
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    const std::string script = kScript;
+    const Case cases[] = {
+        {"a Wi-Fi login page",
+         "<!DOCTYPE html><html><head><title>Sign in</title></head><body><form action='/login'>"
+         "<input name='user'></form></body></html>"},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "popup_group:{"},
+        {"a body cut short without a length", script.substr(0, script.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivacyPolicy::resetForNewRun();
+        engine::SharedRecord(CtrlEU::RECORD_NAME).clear();
+        formsClosed = 0;
+        serverScripts = 0;
+        test::OneAnswerServer hostile(c.body);
+        Settings::overrideConsentServer(hostile.url());
+        auto& pp = start();
+        ASSERT_TRUE(deliver());
+        // As for a failure: the fallback settles the gate at once, and the wait ends at the next frame.
+        EXPECT_EQ(serverScripts, 0);
+        EXPECT_EQ(pp.fallbackRuns(), 1);
+        EXPECT_GE(formsClosed, 1);
+        EXPECT_FALSE(popupShown());
+        frames(2);
+        EXPECT_FALSE(pp.waiting());
+        EXPECT_EQ(engine::SharedRecord(CtrlEU::RECORD_NAME).data["defaultSettingsData"],
+                  CtrlEU::FALLBACK_SCRIPT)
+            << "the answer is never stored";
+    }
+    EXPECT_TRUE(ConsentScriptSource::isPopupScript(kScript));
+    EXPECT_TRUE(ConsentScriptSource::isPopupScript(CtrlEU::FALLBACK_SCRIPT));
 }
 
 TEST_F(PrivacyPolicyTest, AStoredAgreementRunsTheStoredScriptsHeadWithoutAskingTheServer) {

@@ -14,14 +14,16 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/device/Browser.h"
 #include "engine/net/HttpClient.h"
 #include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/LengthPrefixedFile.h"
+#include "engine/text/TextField.h"
 #include "game/Bootstrap.h"
-#include "game/settings/Settings.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/privacy/PrivacyTextCache.h"
+#include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
@@ -336,6 +338,27 @@ TEST_F(PrivacyTextScreenTest, DraggingStaysBetweenTheLimitsAndTheThumbFollows) {
     s.show(app->stagePtr());
     EXPECT_EQ(s.txt->y, kept);
     EXPECT_EQ(app->stage().getChildAt(app->stage().numChildren() - 1).get(), &s) << "on top of everything";
+}
+
+TEST_F(PrivacyTextScreenTest, ALinkOfTheTextCanBePressedAndGoesThroughTheBrowsersCheck) {
+    offline();
+    auto& s = screen();
+    std::vector<std::string> opened;
+    engine::TextField::openUrl = [&](const std::string& url, const std::string&) { opened.push_back(url); };
+    std::string page = makePage(40);
+    page.replace(page.find("<body>\n"), 7,
+                 "<body>\n<p><a href=\"https://example.org/rules\">Our rules</a></p>\n");
+    s.updText(page, true);
+    s.show(app->stagePtr());
+    auto box = s.txt->getCharBoundaries(2);
+    ASSERT_TRUE(box);
+    auto at = s.txt->localToGlobal({box->x + box->width / 2, box->y + box->height / 2});
+    app->stage().pointerDown(at.x, at.y);
+    app->stage().pointerUp(at.x, at.y);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/rules"});
+    engine::TextField::openUrl = nullptr;
+    // Without a replacement the run's browser opens it, which refuses any other scheme.
+    EXPECT_FALSE(engine::Browser::isAllowed("javascript:alert(1)"));
 }
 
 TEST_F(PrivacyTextScreenTest, ScreenshotsOfTheTextAndOfPleaseConnect) {

@@ -1,0 +1,37 @@
+#pragma once
+// Figures of a list of frame times (the player's --times report, the frame benchmark's scenes), so a
+// real scene is measured the same way everywhere.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace play {
+
+struct FrameStats {
+    size_t frames = 0;
+    double p50 = 0, p95 = 0, max = 0;
+    size_t over33 = 0;  // frames longer than one frame at 30 frames a second
+};
+
+inline FrameStats frameStats(std::vector<double> ms) {
+    FrameStats s;
+    s.frames = ms.size();
+    if (ms.empty()) return s;
+    std::sort(ms.begin(), ms.end());
+    s.over33 = size_t(ms.end() - std::upper_bound(ms.begin(), ms.end(), 1000.0 / 30.0));
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size() - 1) + 0.5))]; };
+    s.p50 = at(0.50);
+    s.p95 = at(0.95);
+    s.max = ms.back();
+    return s;
+}
+
+inline std::string describe(const FrameStats& s) {
+    char line[160];
+    std::snprintf(line, sizeof line, "frames %zu: p50 %.2f ms, p95 %.2f ms, max %.2f ms, over 33.3 ms: %zu",
+                  s.frames, s.p50, s.p95, s.max, s.over33);
+    return line;
+}
+
+}  // namespace play
