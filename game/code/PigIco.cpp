@@ -5,6 +5,7 @@
 #include "engine/device/DeviceInfo.h"
 #include "game/settings/Settings.h"
 #include "game/code/Press.h"
+#include "game/leave/ParentsGateOut.h"
 
 namespace nimbleton {
 
@@ -13,7 +14,9 @@ std::string webLinkUrl() {
            "&utm_medium=game&utm_campaign=" + "Orbello - Nimbleton";
 }
 
-void openWebLink() { engine::run().browser().open(webLinkUrl(), "blank"); }
+void openWebLink() {
+    ParentsGateOut::ask([] { engine::run().browser().open(webLinkUrl(), "blank"); });
+}
 
 void PigIco::construct() {
     addFrameScript(

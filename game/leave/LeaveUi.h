@@ -1,10 +1,13 @@
 #pragma once
-// The leave and resume overlay. This first version keeps the facts the shell reads: whether the
-// resume panel is up (never yet: the panels come with the full overlay) and whether the app is in
-// the background, which it follows from the app's lifecycle notices.
+// The leave and resume overlay, one per run, put on top of everything: the resume panel when the app
+// went to the background (a tap resumes and turns the music on), the leave panel for the back and
+// menu keys (yes exits the app, no closes). While it is on screen it shows the promotion banner
+// inside the panel and hides the ad banner.
 #include <memory>
 
+#include "engine/core/Subscription.h"
 #include "engine/display/DisplayObjectContainer.h"
+#include "engine/display/MovieClip.h"
 #include "engine/events/EventSource.h"
 
 namespace engine {
@@ -51,12 +54,35 @@ public:
     double widthRatio() const { return double(panelWidth_) / REF_WIDTH; }
     double heightRatio() const { return double(panelHeight_) / REF_HEIGHT; }
 
+    // The drawn overlay ("LeaveUiMc": resume_ui, leave_ui with leaveui_yes and leaveui_no).
+    const engine::MovieClipPtr& clip() const { return clip_; }
+    engine::MovieClipPtr resumePanel() const;
+    engine::MovieClipPtr leavePanel() const;
+    bool onScreen() const { return clip_ && clip_->parent() != nullptr; }
+
+    void showLeavePanel();
+    void displayResumeUI();
+    void resume();
+    // The leave panel's no button.
+    void closeLeave();
+    // The leave panel's yes button: the app ends as a user's exit would.
+    void leave();
+
 private:
+    LeaveUiShell* shell() const;
+    AdMobController* adMob() const;
+    void putOnTop();
+    void enteredTree();
+    void leftTree();
+    void keyDown(engine::Event& e);
+    void deactivated();
+
     std::weak_ptr<engine::DisplayObjectContainer> screen_;
     std::weak_ptr<engine::DisplayObject> shell_;
     int panelWidth_ = 0, panelHeight_ = 0;
     double screenWidth_ = 0, screenHeight_ = 0;
-    engine::App* app_ = nullptr;
+    engine::MovieClipPtr clip_;
+    engine::Subscriptions appSubs_, clipSubs_, panelSubs_;
 };
 
 }  // namespace nimbleton

@@ -7,6 +7,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/time/Clock.h"
 #include "game/promotion/MoreGamesApp.h"
+#include "game/promotion/construct/PromotionViews.h"
 #include "game/promotion/PromoConsent.h"
 #include "game/promotion/StorageInstalledGames.h"
 #include "game/promotion/extension/Velmora.h"
@@ -133,6 +134,7 @@ void VelMora::initWithData(const std::string& key, int version, int align) {
     inited = true;
     Runtime& r = rt();
     r.moreGamesApp = std::make_unique<MoreGamesApp>(key, [](const GameInfo& g) { moreAppSendClick(g); });
+    installPromotionViews(*r.moreGamesApp);
     getAuthHnd();
     std::weak_ptr<char> alive = r.alive;
     auto& watcher = engine::run().http().network();

@@ -18,6 +18,7 @@
 namespace nimbleton {
 
 class MoreGamesApp;
+class Frame1;
 class StorageInstalledGames;
 namespace extension {
 class PackageManagerEvent;
@@ -56,6 +57,15 @@ public:
     static void initWithData(const std::string& key, int bannerVersion = 2, int bannerAlign = 0);
     // Opens the more-games list over the screen that holds the display object.
     static void showMoreGamesApp(engine::DisplayObject* display);
+
+    // The promotion banner (built in game/promotion/construct/McVelmoraBanner.cpp): shows it in the
+    // holder from the campaign already received, then asks for the next; hide removes it and closes
+    // the more-games list (always false); a thumb's picture has arrived.
+    static void show(const std::string& type, double x, double y, double width, double height,
+                     engine::DisplayObject* holder, double container_x, double container_y,
+                     double container_width, double container_height, double thumb_size = 0);
+    static bool hide();
+    static void iconLoadedUpdBanner(Frame1* thumb);
 
     // Auth through its gate (at most one request every 6 s).
     static void getAuthHnd();

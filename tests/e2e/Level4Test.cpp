@@ -148,6 +148,8 @@ TEST_F(Level4Test, DressedShownSavedPrintedAndReplayedToTheCover) {
     frames(3);
     EXPECT_TRUE(logged("cliecked on more button"));
     EXPECT_TRUE(logged("btnLinkHandler called"));
+    h->player().key(engine::Keys::BACK);  // the more-games list covers the screen: back closes it
+    frames(3);
 
     ASSERT_TRUE(tap("bts.replayBt"));
     ASSERT_TRUE(waitFor("KcSkin", 60));

@@ -122,7 +122,8 @@ TEST_F(ShellAdsTest, ALoadingScreenThatAskedInTheBackgroundGoesOnWhenTheAppComes
     EXPECT_EQ(nimbleton::LdSkin::adCounter, 3);
     EXPECT_TRUE(screen("LdSkin"));
     EXPECT_FALSE(onStage("loadingMessageAd"));  // the controller stays silent in the background
-    EXPECT_FALSE(shell().leaveui->resumeOn);
+    // The door had not asked for an interstitial yet, so the resume panel came up.
+    EXPECT_TRUE(shell().leaveui->resumeOn);
     frames(300);
     EXPECT_FALSE(screen("Game1"));
     EXPECT_EQ(ads->shown(), 0);

@@ -268,6 +268,9 @@ TEST_F(ShellFlowTest, TheMusicButtonWinsOverEveryRequestToTurnMusicOn) {
     h->player().background();
     h->player().foreground();
     EXPECT_FALSE(h->sound().isPlaying("BGM"));
+    h->player().tap(640, 384);  // the resume panel
+    EXPECT_FALSE(shell().leaveui->resumeOn);
+    EXPECT_FALSE(h->sound().isPlaying("BGM"));
     ASSERT_TRUE(h->player().tap("musicBt"));
     EXPECT_EQ(shell().musicBt()->currentFrame(), 1);
     EXPECT_TRUE(h->sound().isPlaying("BGM"));

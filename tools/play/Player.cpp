@@ -6,6 +6,7 @@
 #include "engine/core/Run.h"
 #include "engine/display/DisplayObjectContainer.h"
 #include "engine/time/Clock.h"
+#include "game/leave/ParentsGateOut.h"
 
 namespace play {
 
@@ -156,6 +157,14 @@ bool Player::runLine(const std::string& raw) {
     } else if (cmd == "drag" && twoNums && numArg(2, c) && numArg(3, d)) {
         numArg(4, e);
         drag(a, b, c, d, int(e));
+    } else if (cmd == "gate" && args.size() == 1 && (args[0] == "pass" || args[0] == "fail")) {
+        // A grown-up answers the check before a link out: the right sum, or the close button.
+        auto* gate = nimbleton::ParentsGateOut::current();
+        if (!gate) return fail("no grown-ups' check on screen");
+        auto target = args[0] == "pass" ? gate->buttonFor(gate->result()) : gate->closeButton();
+        if (!target) return fail("the check has no button to press");
+        auto r = target->getBounds(&app_.stage());
+        tap(r.x + r.width / 2, r.y + r.height / 2);
     } else if (cmd == "key" && args.size() == 1) {
         if (args[0] == "back") key(engine::Keys::BACK);
         else if (args[0] == "menu") key(engine::Keys::MENU);

@@ -9,6 +9,7 @@
 //   key back|menu|search|NUMBER           background      foreground
 //   screenshot NAME   writes NAME.png into the output folder
 //   expect PATH       fails the run when no object is at PATH
+//   gate pass|fail    a grown-up answers the check before a link out (the right sum, or close)
 //   level N           (the game's player) sets main.levelId, so a script can open a later level
 // PATH is a dotted path of instance names from the stage (for example gameLayer.KcSkin.playBt);
 // the first name may also be found below the stage's top clip.

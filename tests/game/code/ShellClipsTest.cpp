@@ -15,6 +15,7 @@
 #include "game/code/MUSICMc.h"
 #include "game/code/PigIco.h"
 #include "game/code/main.h"
+#include "game/leave/ParentsGateOut.h"
 
 namespace nimbleton::testing {
 namespace {
@@ -150,7 +151,14 @@ TEST_F(ShellClipsTest, WebLinkCarriesTheCampaignAndTheBrandIntroLinksUntilFrame2
     pig->x = 200;
     pig->y = 200;
     frames(1);
+    // Every link out waits for the grown-ups' check.
+    auto pass = [] {
+        if (auto* gate = ParentsGateOut::current()) gate->answer(gate->result());
+    };
     press(pig);
+    ASSERT_TRUE(ParentsGateOut::current());
+    EXPECT_TRUE(browser->opened().empty());
+    pass();
     ASSERT_EQ(browser->opened().size(), 1u);
     EXPECT_EQ(browser->opened()[0].url, url);
     EXPECT_EQ(browser->opened()[0].window, "blank");
@@ -163,16 +171,20 @@ TEST_F(ShellClipsTest, WebLinkCarriesTheCampaignAndTheBrandIntroLinksUntilFrame2
     EXPECT_TRUE(intro->getChildByName("loaderbgMc"));
     frames(2);
     press(intro);
+    pass();
     EXPECT_EQ(browser->opened().size(), 2u);
     intro->gotoAndPlay(225);
     frames(10);
     press(intro);
+    EXPECT_FALSE(ParentsGateOut::current());
     EXPECT_EQ(browser->opened().size(), 2u);  // no link from the clip itself after frame 230
     frames(50);
     EXPECT_EQ(intro->currentFrame(), 279);
     EXPECT_FALSE(intro->isPlaying());
     press(intro->getChildByName("more_btn"));
+    pass();
     press(intro->getChildByName("logo_btn"));
+    pass();
     EXPECT_EQ(browser->opened().size(), 4u);
     engine::run().installBrowser(nullptr);
     engine::run().installDevice(nullptr);

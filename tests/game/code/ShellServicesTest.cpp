@@ -134,7 +134,7 @@ TEST_F(ShellServicesTest, LeaveOverlayHasItsPanelSizeAndFollowsTheBackground) {
     EXPECT_FALSE(ui.backgroundMode);
     app->goBackground();
     EXPECT_TRUE(ui.backgroundMode);
-    EXPECT_FALSE(ui.resumeOn);
+    EXPECT_TRUE(ui.resumeOn);  // a shell without a preloader flag holds nothing back
     app->goForeground();
     EXPECT_FALSE(ui.backgroundMode);
 }

@@ -13,6 +13,12 @@ namespace fs = std::filesystem;
 
 class MoreGamesAppTest : public PromoTest {
 protected:
+    // The banner's thumbs and backgrounds come from the same picture folder: without them in the auth
+    // answer, every picture request counted here is one of the list's icons.
+    void SetUp() override {
+        PromoTest::SetUp();
+        ASSERT_TRUE(server->setPromoPatch("index.php:getAuth/index", R"({"banners":null,"image_h":"","image_v":""})"));
+    }
     MoreGamesApp& list() { return *VelMora::moreGamesApp(); }
     fs::path cache() const { return folders / "documents/velmoramoreApps"; }
     std::optional<std::string> listFile() const {
