@@ -4,6 +4,9 @@
 // after the grown-ups' check; the holder clip a screen places, sized from its own drawn size.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/display/Sprite.h"
 #include "engine/text/TextField.h"
 #include "game/Bootstrap.h"
@@ -202,6 +205,19 @@ TEST_F(PromotionBannerTest, TheHolderShowsTheBannerInItsOwnScaledLayoutAndTakesI
         EXPECT_EQ(BannerState::get().back->parent(), velmora.get());
         ASSERT_TRUE(BannerState::get().bannerMc);
         EXPECT_TRUE(BannerState::get().bannerMc->onStage());
+        if (c.scaleX == c.scaleY) {
+            // Drawn: the banner's card stands in the middle of the holder's area on the empty stage.
+            velmora->x = 200;
+            velmora->y = 100;
+            ASSERT_TRUE(r().quiet());
+            r().frames(2);
+            auto& out = dynamic_cast<engine::HeadlessBackend&>(r().app->backend());
+            const auto dir = std::filesystem::path(NIMBLETON_GEN_DIR) / ".." / "promo-screens";
+            std::filesystem::create_directories(dir);
+            out.savePng((dir / "banner_holder.png").string());
+            EXPECT_NE(out.pixel(200 + 195, 100 + 140), out.pixel(20, 700));
+            velmora->x = velmora->y = 0;
+        }
 
         // show() builds the banner again from the same size (with the campaign the first asked for).
         ASSERT_TRUE(r().quiet());
