@@ -4,8 +4,9 @@
 // software renderer. The goal: a scrolling frame costs at most 1.5 x the full-screen copy.
 //
 // Recycling rows should make nothing new: the benchmark counts, over whole scrolls down and up after
-// a first warm-up pass, the heap allocations (a counting operator new of this program), the pictures
-// made (Raster ids) and the text rasterizations, per recycled row.
+// a first warm-up pass, the pictures made (Raster ids), the text rasterizations, the row pictures
+// drawn, and the heap allocations (a counting operator new of this program) of a frame that recycles
+// rows against a frame that only moves them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -40,20 +41,22 @@ namespace {
 std::atomic<unsigned long long> gAllocations{0};
 }
 
-void* operator new(std::size_t n) {
+namespace {
+// Kept out of line: the compiler would otherwise see free() on memory from operator new and warn.
+[[gnu::noinline]] void* take(std::size_t n) {
     ++gAllocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void give(void* p) noexcept { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t n) { return take(n); }
+void* operator new[](std::size_t n) { return take(n); }
+void operator delete(void* p) noexcept { give(p); }
+void operator delete[](void* p) noexcept { give(p); }
+void operator delete(void* p, std::size_t) noexcept { give(p); }
+void operator delete[](void* p, std::size_t) noexcept { give(p); }
 
 namespace {
 
@@ -181,7 +184,8 @@ struct ListScene {
 };
 
 struct Recycling {
-    double recycled = 0, allocations = 0, rasters = 0, textRasters = 0, rowsMade = 0;
+    double recycled = 0, recycleFrameAllocs = 0, moveFrameAllocs = 0, rowsPerRecycleFrame = 0;
+    double rasters = 0, textRasters = 0, rowsMade = 0, rowPictures = 0, picturesKept = 0;
 };
 Recycling gRecycling;  // filled by the scrolling benchmark, printed by main
 
@@ -196,24 +200,40 @@ void BM_MoreGamesScrollFrame(benchmark::State& state) {
     int guard = 0;
     while (guard++ < 2000 && !(scene.direction == -1 && scene.atEnd())) scene.frame();
 
-    // Counted: two more scrolls down and up.
-    const unsigned long long allocs0 = gAllocations.load();
+    // Counted: two more scrolls down and up. Frames that recycle rows are told apart from frames
+    // that only move them: what a recycling frame allocates beyond a moving one is the recycling's.
     const uint64_t raster0 = engine::Raster::create(1, 1)->uid();
     const uint64_t text0 = engine::TextField::totalRasterizations();
+    const int pictures0 = view->rowPicturesDrawn();
     int recycled = 0, top = view->glbTop(), turns = 0, lastDirection = scene.direction;
+    double recycleFrames = 0, recycleAllocs = 0, moveFrames = 0, moveAllocs = 0;
     guard = 0;
     while (guard++ < 4000 && turns < 5) {
+        const unsigned long long before = gAllocations.load();
         scene.frame();
-        if (view->glbTop() != top) recycled += std::abs(view->glbTop() - top);
+        const double allocs = double(gAllocations.load() - before);
+        if (view->glbTop() != top) {
+            recycled += std::abs(view->glbTop() - top);
+            recycleFrames += 1;
+            recycleAllocs += allocs;
+        } else if (scene.direction == lastDirection) {
+            moveFrames += 1;
+            moveAllocs += allocs;
+        }
         top = view->glbTop();
         if (scene.direction != lastDirection) ++turns;
         lastDirection = scene.direction;
     }
-    gRecycling.recycled = recycled;
-    gRecycling.allocations = double(gAllocations.load() - allocs0);
-    gRecycling.rasters = double(engine::Raster::create(1, 1)->uid() - raster0 - 1);
-    gRecycling.textRasters = double(engine::TextField::totalRasterizations() - text0);
-    gRecycling.rowsMade = view->rowsMade();
+    auto& g = gRecycling;
+    g.recycled = recycled;
+    g.recycleFrameAllocs = recycleFrames > 0 ? recycleAllocs / recycleFrames : 0;
+    g.moveFrameAllocs = moveFrames > 0 ? moveAllocs / moveFrames : 0;
+    g.rowsPerRecycleFrame = recycleFrames > 0 ? recycled / recycleFrames : 0;
+    g.rasters = double(engine::Raster::create(1, 1)->uid() - raster0 - 1);
+    g.textRasters = double(engine::TextField::totalRasterizations() - text0);
+    g.rowsMade = view->rowsMade();
+    g.rowPictures = view->rowPicturesDrawn() - pictures0;
+    g.picturesKept = double(view->rowPicturesKept());
 
     for (auto _ : state) scene.frame();
 }
@@ -260,10 +280,16 @@ int main(int argc, char** argv) {
         std::printf("recycling, over %.0f recycled rows (two scrolls down and up, after a warm-up pass):\n",
                     r.recycled);
         std::printf("  row clips made                %.0f (the pool)\n", r.rowsMade);
-        std::printf("  heap allocations              %.0f (%.2f per recycled row)\n", r.allocations,
-                    r.recycled > 0 ? r.allocations / r.recycled : 0.0);
+        std::printf("  heap allocations per frame    %.1f moving rows, %.1f recycling %.1f rows",
+                    r.moveFrameAllocs, r.recycleFrameAllocs, r.rowsPerRecycleFrame);
+        std::printf(" (%.1f more per recycled row)\n",
+                    r.rowsPerRecycleFrame > 0
+                        ? (r.recycleFrameAllocs - r.moveFrameAllocs) / r.rowsPerRecycleFrame
+                        : 0.0);
         std::printf("  pictures made                 %.0f\n", r.rasters);
         std::printf("  text rasterizations           %.0f\n", r.textRasters);
+        std::printf("  row pictures drawn            %.0f (%.0f kept, one per game)\n", r.rowPictures,
+                    r.picturesKept);
     }
     std::fflush(stdout);
     benchmark::Shutdown();
