@@ -71,13 +71,8 @@ public:
     ~GameScene() {
         player_.reset();
         app_.reset();
-        engine::run().installSounds(nullptr);
-        engine::run().installBrowser(nullptr);
-        engine::run().installDevice(nullptr);
-        engine::run().closeStore();
-        engine::AppFolders::clearOverride();
-        nimbleton::Settings::overrideConsentServer("");
-        nimbleton::Settings::overridePromoServer("");
+        // The run ends with its state and services (the store closed) before its folders go.
+        run_.reset();
         if (server_) server_->stop();
         engine::setLogSink(nullptr);
         std::error_code ec;
@@ -92,7 +87,7 @@ public:
     bool play(const std::string& script) { return player_->run(script); }
 
 private:
-    engine::Run run_;
+    std::unique_ptr<engine::Run> run_ = std::make_unique<engine::Run>();
     std::filesystem::path root_;
     std::unique_ptr<refserver::RefServer> server_;
     engine::HeadlessBackend* backend_ = nullptr;
