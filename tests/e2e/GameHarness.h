@@ -41,7 +41,7 @@ namespace e2e {
 
 struct HarnessOptions {
     bool startServer = true;
-    // Keep the folders of an earlier harness (a second run of the app on the same device).
+    // The folders of an earlier harness: a second start of the app on the same device.
     std::filesystem::path reuseFolders;
     std::string screenshotDir;  // default: <build>/e2e-screens
     // A consent decision stored by an earlier run, so the boot gate settles at once and no consent
