@@ -131,6 +131,8 @@ void App::render() {
     RenderContext ctx(r, *cache_);
     ctx.softwareTarget = backend_->softwareSurface();
     if (ctx.softwareTarget) {
+        // Only what changed since the last frame is drawn again.
+        ctx.memory = &cache_->screenMemory();
         // Left out when the first picture of the frame is opaque and covers the screen.
         ctx.clearFirst(0xFF000000u | (backgroundColor & 0xFFFFFFu));
     } else {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace engine {
 
@@ -37,10 +38,56 @@ bool clipped(const SDL_Surface* dst, int& dx, int& dy, int& w, int& h, int& sx, 
 }  // namespace
 
 namespace {
+// Two pixels as bytes, and as 16-bit lanes for the arithmetic (GCC and Clang vector extensions: SSE2
+// on x86, NEON on ARM).
+typedef uint8_t Px8 __attribute__((vector_size(8)));
+typedef uint16_t Px16 __attribute__((vector_size(16)));
+
+inline Px16 div255v(Px16 x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Source over destination for two pixels at once, rounding exactly as over() does: the alpha lane
+// takes 255 as its source, so alpha 0 leaves the destination and alpha 255 replaces it, unblended.
+inline void blend2(uint32_t* out, const uint32_t* in, Px16 mod, uint16_t ma, bool plainColour) {
+    Px8 sb, db;
+    std::memcpy(&sb, in, 8);
+    std::memcpy(&db, out, 8);
+    Px16 s = __builtin_convertvector(sb, Px16), d = __builtin_convertvector(db, Px16);
+    Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
+    if (ma != 255) a = div255v(a * ma);
+    if (!plainColour) s = div255v(s * mod);
+    const Px16 alphaLane = {0, 0, 0, 255, 0, 0, 0, 255};
+    s |= alphaLane;
+    Px16 v = s * a + d * (Px16(255 - a)) + 128;
+    v = (v + (v >> 8)) >> 8;
+    Px8 r = __builtin_convertvector(v, Px8);
+    std::memcpy(out, &r, 8);
+}
+
 // One piece of a row: pixels that may be transparent, opaque or in between.
 inline void blendRun(uint32_t* out, const uint32_t* in, int n, SDL_Color mod, bool plainColour) {
     const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
-    for (int x = 0; x < n; ++x) {
+    const Px16 modv = {uint16_t(mb), uint16_t(mg), uint16_t(mr), 255,
+                       uint16_t(mb), uint16_t(mg), uint16_t(mr), 255};
+    const bool copyOpaque = plainColour && ma == 255;
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const uint32_t p0 = in[x], p1 = in[x + 1], p2 = in[x + 2], p3 = in[x + 3];
+        if (((p0 | p1 | p2 | p3) >> 24) == 0) continue;
+        if (copyOpaque && ((p0 & p1 & p2 & p3) >> 24) == 255) {
+            std::memcpy(out + x, in + x, 16);
+            continue;
+        }
+        blend2(out + x, in + x, modv, uint16_t(ma), plainColour);
+        blend2(out + x + 2, in + x + 2, modv, uint16_t(ma), plainColour);
+    }
+    if (x + 2 <= n && ((in[x] | in[x + 1]) >> 24) != 0) {
+        blend2(out + x, in + x, modv, uint16_t(ma), plainColour);
+        x += 2;
+    }
+    for (; x < n; ++x) {
         uint32_t p = in[x];
         uint32_t a = p >> 24;
         if (a == 0) continue;
@@ -56,7 +103,62 @@ inline void blendRun(uint32_t* out, const uint32_t* in, int n, SDL_Color mod, bo
         out[x] = a == 255 ? (0xFF000000u | p) : over(out[x], p, a);
     }
 }
+
+// One axis of a linear stretch in SDL's fixed point (16.16 source positions, 7-bit weights).
+struct StretchAxis {
+    int64_t start, step;
+    int srcN;
+    StretchAxis(int srcN, int dstN) : srcN(srcN) {
+        step = int64_t(int32_t((uint32_t(srcN) << 16) / uint32_t(dstN)));
+        // The first output pixel's centre in source coordinates, less half a pixel.
+        start = ((step * 0x8000 + 0x8000) >> 16) - 0x8000;
+    }
+    // Source pixel and the weight of the next one for output pixel i: before the first source centre
+    // the first pixel, past the last pair the last pixel, unblended.
+    void at(int i, int& index, int& frac) const {
+        int64_t fp = start + step * i;
+        if (fp < 0) {
+            index = 0, frac = 0;
+            return;
+        }
+        int idx = int(uint64_t(fp) >> 16);
+        if (idx > srcN - 2) {
+            index = srcN - 1, frac = 0;
+            return;
+        }
+        index = idx, frac = int((fp >> 9) & 127);
+    }
+};
+
+// (c0 * (128 - f) + c1 * f) >> 7 in each byte, two bytes per multiply.
+inline uint32_t lerp7(uint32_t c0, uint32_t c1, uint32_t f) {
+    const uint32_t g = 128 - f;
+    uint32_t rb = (((c0 & 0x00FF00FFu) * g + (c1 & 0x00FF00FFu) * f) >> 7) & 0x00FF00FFu;
+    uint32_t ag = ((((c0 >> 8) & 0x00FF00FFu) * g + ((c1 >> 8) & 0x00FF00FFu) * f) << 1) & 0xFF00FF00u;
+    return rb | ag;
+}
 }  // namespace
+
+void stretchLinear(const SDL_Surface* src, const SDL_Rect& part, int outW, int outH, const SDL_Rect& win,
+                   SDL_Surface* out) {
+    if (!src || !out || part.w <= 0 || part.h <= 0 || outW <= 0 || outH <= 0) return;
+    const StretchAxis ax(part.w, outW), ay(part.h, outH);
+    std::vector<int> xi(size_t(std::max(0, win.w))), xf(xi.size());
+    for (int x = 0; x < win.w; ++x) ax.at(win.x + x, xi[size_t(x)], xf[size_t(x)]);
+    const auto* base = static_cast<const uint8_t*>(src->pixels) + part.y * src->pitch + part.x * 4;
+    for (int y = 0; y < win.h; ++y) {
+        int iy, fy;
+        ay.at(win.y + y, iy, fy);
+        const auto* r0 = reinterpret_cast<const uint32_t*>(base + iy * src->pitch);
+        const auto* r1 = fy ? reinterpret_cast<const uint32_t*>(base + (iy + 1) * src->pitch) : r0;
+        auto* o = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < win.w; ++x) {
+            const int i = xi[size_t(x)], f = xf[size_t(x)];
+            const uint32_t left = lerp7(r0[i], r1[i], uint32_t(fy));
+            o[x] = f ? lerp7(left, lerp7(r0[i + 1], r1[i + 1], uint32_t(fy)), uint32_t(f)) : left;
+        }
+    }
+}
 
 void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx, int dy, SDL_Color mod) {
     const SDL_Surface* src = raster.surface();
@@ -98,8 +200,13 @@ void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c) {
     int dx = rect.x, dy = rect.y, w = rect.w, h = rect.h, sx = 0, sy = 0;
     if (w <= 0 || h <= 0 || !clipped(dst, dx, dy, w, h, sx, sy)) return;
     if (c.a == 255) {
-        SDL_Rect r{dx, dy, w, h};
-        SDL_FillRect(dst, &r, 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b);
+        // Plain stores (SDL's fill streams past the cache, and the pictures drawn next read these
+        // pixels back from memory).
+        const uint32_t v = 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+        for (int y = 0; y < h; ++y)
+            std::fill_n(
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx,
+                w, v);
         return;
     }
     const uint32_t p = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
@@ -161,8 +268,10 @@ void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& s
         limit(vb, inv.b, sy0 - 0.5, sy1 + 0.5);
         if (lo > hi) continue;
         int xs = int(lo), xe = int(hi) + 1;
-        double u = ub + inv.a * xs, v = vb + inv.b * xs;
-        for (int x = xs; x < xe; ++x, u += inv.a, v += inv.b) {
+        for (int x = xs; x < xe; ++x) {
+            // From the pixel's own position, not stepped: a pixel comes out the same whatever part of
+            // the row is drawn.
+            const double u = ub + inv.a * x, v = vb + inv.b * x;
             double cu = u < sx0 ? sx0 : (u > sx1 ? sx1 : u);
             double cv = v < sy0 ? sy0 : (v > sy1 ? sy1 : v);
             int iu = int(cu), iv = int(cv);
