@@ -268,19 +268,21 @@ void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& s
         limit(vb, inv.b, sy0 - 0.5, sy1 + 0.5);
         if (lo > hi) continue;
         int xs = int(lo), xe = int(hi) + 1;
+        // Source positions in 16.16 fixed point from the row's start, not stepped from the first pixel
+        // drawn: a pixel comes out the same whatever part of the row is drawn.
+        const int64_t u0 = std::llround(ub * 65536.0), du16 = std::llround(inv.a * 65536.0);
+        const int64_t v0 = std::llround(vb * 65536.0), dv16 = std::llround(inv.b * 65536.0);
+        const int64_t umin = int64_t(sx0) << 16, umax = int64_t(sx1) << 16;
+        const int64_t vmin = int64_t(sy0) << 16, vmax = int64_t(sy1) << 16;
         for (int x = xs; x < xe; ++x) {
-            // From the pixel's own position, not stepped: a pixel comes out the same whatever part of
-            // the row is drawn.
-            const double u = ub + inv.a * x, v = vb + inv.b * x;
-            double cu = u < sx0 ? sx0 : (u > sx1 ? sx1 : u);
-            double cv = v < sy0 ? sy0 : (v > sy1 ? sy1 : v);
-            int iu = int(cu), iv = int(cv);
+            const int64_t uf = std::clamp(u0 + du16 * x, umin, umax), vf = std::clamp(v0 + dv16 * x, vmin, vmax);
+            int iu = int(uf >> 16), iv = int(vf >> 16);
             int du = iu < maxU ? 1 : 0;
             const uint32_t* r0 = reinterpret_cast<const uint32_t*>(sp + iv * spitch) + iu;
             const uint32_t* r1 =
                 iv < maxV ? reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch)
                           : r0;
-            uint32_t fu = uint32_t((cu - iu) * 256.0), fv = uint32_t((cv - iv) * 256.0);
+            uint32_t fu = uint32_t((uf >> 8) & 255), fv = uint32_t((vf >> 8) & 255);
             uint32_t w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv), w01 = (256 - fu) * fv,
                      w11 = fu * fv;
             uint32_t p00 = r0[0], p10 = r0[du], p01 = r1[0], p11 = r1[du];
@@ -290,14 +292,27 @@ void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& s
             uint32_t A = a00 + a10 + a01 + a11;  // alpha << 16
             if (A < 32768) continue;
             uint32_t A8 = A >> 16;
+            // c / A rounded down, through one reciprocal for the three channels: the quotients of these
+            // integers are whole or at least 1 / A (> 2^-24) below the next whole number, far more than
+            // the doubles' error, so the small lift makes the truncation exact.
+            const double rA = 1.0 / double(A);
             auto ch = [&](int shift) {
                 uint64_t c = uint64_t((p00 >> shift) & 255) * a00 + uint64_t((p10 >> shift) & 255) * a10 +
                              uint64_t((p01 >> shift) & 255) * a01 + uint64_t((p11 >> shift) & 255) * a11;
-                return uint32_t(c / A);
+                return uint32_t(double(c) * rA + 1e-9);
             };
             uint32_t r, g, b;
             if (p00 == p10 && p00 == p01 && p00 == p11) {
                 r = (p00 >> 16) & 255, g = (p00 >> 8) & 255, b = p00 & 255;
+            } else if ((p00 & p10 & p01 & p11) >> 24 == 255) {
+                // Inside opaque art the alpha weights are the plain weights (they sum to 1 << 16): the
+                // same quotient as below without dividing.
+                auto plain = [&](int shift) {
+                    return (((p00 >> shift) & 255) * w00 + ((p10 >> shift) & 255) * w10 +
+                            ((p01 >> shift) & 255) * w01 + ((p11 >> shift) & 255) * w11) >>
+                           16;
+                };
+                r = plain(16), g = plain(8), b = plain(0);
             } else {
                 r = ch(16), g = ch(8), b = ch(0);
             }
