@@ -130,12 +130,16 @@ struct StretchAxis {
     }
 };
 
-// (c0 * (128 - f) + c1 * f) >> 7 in each byte, two bytes per multiply.
-inline uint32_t lerp7(uint32_t c0, uint32_t c1, uint32_t f) {
-    const uint32_t g = 128 - f;
-    uint32_t rb = (((c0 & 0x00FF00FFu) * g + (c1 & 0x00FF00FFu) * f) >> 7) & 0x00FF00FFu;
-    uint32_t ag = ((((c0 >> 8) & 0x00FF00FFu) * g + ((c1 >> 8) & 0x00FF00FFu) * f) << 1) & 0xFF00FF00u;
-    return rb | ag;
+// The four neighbours weighted in each byte: vertically, then across, rounded down once at the end.
+inline uint32_t bilinear7(uint32_t c00, uint32_t c01, uint32_t c10, uint32_t c11, uint32_t fx, uint32_t fy) {
+    const uint32_t gx = 128 - fx, gy = 128 - fy;
+    uint32_t out = 0;
+    for (int k = 0; k < 32; k += 8) {
+        const uint32_t l = ((c00 >> k) & 255) * gy + ((c10 >> k) & 255) * fy;
+        const uint32_t r = ((c01 >> k) & 255) * gy + ((c11 >> k) & 255) * fy;
+        out |= ((l * gx + r * fx) >> 14) << k;
+    }
+    return out;
 }
 }  // namespace
 
@@ -154,8 +158,8 @@ void stretchLinear(const SDL_Surface* src, const SDL_Rect& part, int outW, int o
         auto* o = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
         for (int x = 0; x < win.w; ++x) {
             const int i = xi[size_t(x)], f = xf[size_t(x)];
-            const uint32_t left = lerp7(r0[i], r1[i], uint32_t(fy));
-            o[x] = f ? lerp7(left, lerp7(r0[i + 1], r1[i + 1], uint32_t(fy)), uint32_t(f)) : left;
+            const int j = f ? i + 1 : i;
+            o[x] = bilinear7(r0[i], r0[j], r1[i], r1[j], uint32_t(f), uint32_t(fy));
         }
     }
 }
@@ -275,7 +279,8 @@ void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& s
         const int64_t umin = int64_t(sx0) << 16, umax = int64_t(sx1) << 16;
         const int64_t vmin = int64_t(sy0) << 16, vmax = int64_t(sy1) << 16;
         for (int x = xs; x < xe; ++x) {
-            const int64_t uf = std::clamp(u0 + du16 * x, umin, umax), vf = std::clamp(v0 + dv16 * x, vmin, vmax);
+            const int64_t uf = std::clamp(u0 + du16 * x, umin, umax),
+                          vf = std::clamp(v0 + dv16 * x, vmin, vmax);
             int iu = int(uf >> 16), iv = int(vf >> 16);
             int du = iu < maxU ? 1 : 0;
             const uint32_t* r0 = reinterpret_cast<const uint32_t*>(sp + iv * spitch) + iu;
