@@ -118,10 +118,11 @@ void App::step() {
     clock.countFrame();
     render();
     backend_->present();
-    if (frameIndex_ % 60 == 0) {
+    if (frameIndex_ % 10 == 0) {
         cache_->purge();
-        // Art of screens left five seconds ago goes back to the disk cache.
-        if (cache_->frame() > 150) engine::run().library().releaseIdleArt(cache_->frame() - 150);
+        // Art of screens left a second and a half ago goes back to the disk cache: a screen is
+        // passed through in about a second, and the screens before it need not stay in memory.
+        if (cache_->frame() > 20) engine::run().library().releaseIdleArt(cache_->frame() - 20);
     }
     ++frameIndex_;
 }

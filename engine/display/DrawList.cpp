@@ -116,7 +116,7 @@ std::vector<SDL_Rect> FrameMemory::changed(const std::vector<DrawCommand>& now,
 }
 
 void FrameMemory::remember(std::vector<DrawCommand> drawn, const SDL_Surface* target) {
-    for (auto& c : drawn) c.raster.reset();
+    for (auto& c : drawn) c.raster.reset(), c.shows.reset();
     last_ = std::move(drawn);
     target_ = target;
     w_ = target ? target->w : 0;

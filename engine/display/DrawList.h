@@ -21,6 +21,9 @@ struct DrawCommand {
     };
     Kind kind = Kind::Fill;
     std::shared_ptr<const Raster> raster;  // held until drawn; the last frame keeps ids only
+    // The picture the draw shows (raster, or the picture a glow halo is made from): marked drawn
+    // unless something opaque drawn later hides all of the command.
+    std::shared_ptr<const Raster> shows;
     uint64_t uid = 0, version = 0;
     SDL_Rect part{0, 0, 0, 0}, dst{0, 0, 0, 0};
     Matrix m;

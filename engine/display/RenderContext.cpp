@@ -190,7 +190,8 @@ void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matr
         useCt = ColorTransform{};
         useCt.alphaMultiplier = ct.alphaMultiplier * glowPass->alpha;
     }
-    raster.markDrawn(cache.frame());
+    // With a frame memory the picture is marked drawn once the frame knows it shows.
+    if (!memory || !softwareTarget) raster.markDrawn(cache.frame());
     SDL_Color col = modColor(useCt);
     const bool axisAligned = world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0;
     Point p0 = world.apply({d.x, d.y}), p2 = world.apply({d.right(), d.bottom()});
@@ -200,6 +201,7 @@ void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matr
         if (!SDL_IntersectRect(&s, &bounds, &part)) return;
         DrawCommand c;
         c.raster = r == &raster ? raster.shared_from_this() : halo;
+        c.shows = raster.shared_from_this();
         c.uid = r->uid(), c.version = r->version(), c.col = col;
         const SDL_Rect screen{0, 0, softwareTarget->w, softwareTarget->h};
         // Whole-pixel destinations only where they fit plain integers; beyond, the general path
@@ -315,6 +317,25 @@ void RenderContext::execute(const DrawCommand& c) {
 void RenderContext::finish() {
     resolveClear(false);
     if (!memory || !softwareTarget) return;
+    // Pictures wholly under something opaque drawn later do not show: they count as not drawn, so
+    // the art of a screen hidden under another goes back to the disk cache like a screen left.
+    std::vector<SDL_Rect> covering;
+    for (size_t i = gathered_.size(); i-- > 0;) {
+        const DrawCommand& c = gathered_[i];
+        if (c.shows) {
+            bool hidden = false;
+            for (const SDL_Rect& k : covering) {
+                SDL_Rect in;
+                if (SDL_IntersectRect(&k, &c.bounds, &in) && in.x == c.bounds.x && in.y == c.bounds.y &&
+                    in.w == c.bounds.w && in.h == c.bounds.h) {
+                    hidden = true;
+                    break;
+                }
+            }
+            if (!hidden) c.shows->markDrawn(cache.frame());
+        }
+        if (c.covers && covering.size() < 8) covering.push_back(c.bounds);
+    }
     std::vector<SDL_Rect> parts = memory->changed(gathered_, softwareTarget);
     uint64_t pixels = 0;
     for (const SDL_Rect& part : parts) {
