@@ -120,8 +120,8 @@ void App::step() {
     backend_->present();
     if (frameIndex_ % 10 == 0) {
         cache_->purge();
-        // Art of screens left a second and a half ago goes back to the disk cache: a screen is
-        // passed through in about a second, and the screens before it need not stay in memory.
+        // Art not drawn for two thirds of a second (a screen left, or one hidden under an opaque
+        // one) goes back to the disk cache; it is read again if it shows again.
         if (cache_->frame() > 20) engine::run().library().releaseIdleArt(cache_->frame() - 20);
     }
     ++frameIndex_;
