@@ -14,6 +14,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/device/TestBrowser.h"
 #include "engine/device/TestDeviceInfo.h"
 #include "engine/media/RecordingSoundSystem.h"
@@ -35,7 +36,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "nimbleton-bench-XXXXXX").string();
         if (char* made = ::mkdtemp(pattern.data())) root_ = made;
         engine::AppFolders::overrideRoot(root_);
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::setLogSink([](const std::string&, bool) {});
         if (consentStored) {
             engine::SharedRecord rec("velEU");
@@ -57,11 +58,11 @@ public:
             nimbleton::Settings::overrideConsentServer(server_->consentUrl());
             nimbleton::Settings::overridePromoServer(server_->baseUrl());
         }
-        engine::SoundSystem::install(std::make_shared<engine::RecordingSoundSystem>());
-        engine::Browser::install(std::make_shared<engine::TestBrowser>());
+        engine::run().installSounds(std::make_shared<engine::RecordingSoundSystem>());
+        engine::run().installBrowser(std::make_shared<engine::TestBrowser>());
         auto device = std::make_shared<engine::TestDeviceInfo>();
         device->year = 2026;
-        engine::DeviceInfo::install(device);
+        engine::run().installDevice(device);
         auto backend = std::make_unique<engine::HeadlessBackend>();
         backend_ = backend.get();
         app_ = nimbleton::makeGameApp(std::move(backend));
@@ -71,10 +72,10 @@ public:
         player_.reset();
         app_.reset();
         nimbleton::BootUp::resetForNewRun();
-        engine::SoundSystem::install(nullptr);
-        engine::Browser::install(nullptr);
-        engine::DeviceInfo::install(nullptr);
-        engine::KeyValueStore::resetShared();
+        engine::run().installSounds(nullptr);
+        engine::run().installBrowser(nullptr);
+        engine::run().installDevice(nullptr);
+        engine::run().closeStore();
         engine::AppFolders::clearOverride();
         nimbleton::Settings::overrideConsentServer("");
         nimbleton::Settings::overridePromoServer("");

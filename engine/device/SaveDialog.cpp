@@ -26,10 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Installed {
-    std::shared_ptr<SaveDialog> dialog;
-};
-
 // A dialog's answer longer than this is not a path.
 constexpr std::size_t kMaxAnswer = 16384;
 // How many "name-N" the fallback tries before it gives up.
@@ -106,16 +102,6 @@ struct SaveDialog::Pending {
 };
 
 SaveDialog::~SaveDialog() = default;
-
-SaveDialog& SaveDialog::shared() {
-    auto& slot = run().state<Installed>();
-    if (!slot.dialog) slot.dialog = std::make_shared<DesktopSaveDialog>();
-    return *slot.dialog;
-}
-
-void SaveDialog::install(std::shared_ptr<SaveDialog> dialog) {
-    run().state<Installed>().dialog = std::move(dialog);
-}
 
 fs::path SaveDialog::picturesFolder() {
     fs::path home = AppFolders::home();

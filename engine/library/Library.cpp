@@ -37,8 +37,6 @@ double num(const nlohmann::json& j, const char* key, double def) {
 Library::Library() = default;
 Library::~Library() = default;
 
-Library& Library::shared() { return run().library(); }
-
 void Library::clear() {
     symbols_.clear();
     art_.clear();

@@ -28,7 +28,6 @@ public:
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
-    static Library& shared();
 
     // Loads every *.json of the folder (art files are looked up in artDir). Errors name the file
     // and the symbol; they are logged and returned, and the symbol is left out.

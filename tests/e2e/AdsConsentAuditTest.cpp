@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/device/AdvertisingIdSimulated.h"
 #include "game/boot/BootUp.h"
 #include "game/privacy/PrivacyPolicy.h"
@@ -90,7 +91,7 @@ TEST_F(AdsConsentAuditTest, NothingBeforeTheGateSettlesThenEveryRequestFollowsIt
 TEST_F(AdsConsentAuditTest, ADeviceThatLimitsAdTrackingGetsNoInterestBasedAds) {
     auto adId = std::make_shared<engine::SimulatedAdvertisingIdService>();
     adId->limitAdTracking = true;
-    engine::AdvertisingIdService::install(adId);
+    engine::run().installAdvertisingId(adId);
     SimulatedAds ads;
     firstStart();
     ASSERT_TRUE(
@@ -105,7 +106,7 @@ TEST_F(AdsConsentAuditTest, ADeviceThatLimitsAdTrackingGetsNoInterestBasedAds) {
     EXPECT_FALSE(ads.sdk->requests.back().request.tagForChildDirectedTreatment);
     EXPECT_FALSE(ads.sdk->requests.back().request.tagForUnderAgeOfConsent);
     h.reset();
-    engine::AdvertisingIdService::install(nullptr);
+    engine::run().installAdvertisingId(nullptr);
 }
 
 }  // namespace

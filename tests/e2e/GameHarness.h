@@ -6,9 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -16,15 +16,15 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Run.h"
 #include "engine/device/TestBrowser.h"
+#include "engine/device/TestDeviceInfo.h"
 #include "engine/device/TestPrinter.h"
 #include "engine/device/TestSaveDialog.h"
-#include "engine/device/TestDeviceInfo.h"
 #include "engine/media/RecordingSoundSystem.h"
 #include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/SharedRecord.h"
-#include "game/boot/BootUp.h"
 #include "game/Bootstrap.h"
+#include "game/boot/BootUp.h"
 #include "game/settings/Settings.h"
 #include "tools/play/GameCommands.h"
 #include "tools/play/Player.h"
@@ -54,7 +54,7 @@ public:
             root_ = o.reuseFolders;
         }
         engine::AppFolders::overrideRoot(root_);
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         if (o.consentStored && o.reuseFolders.empty()) {
             engine::SharedRecord rec("velEU");
             rec.data["level"] = nlohmann::json::array({
@@ -64,8 +64,8 @@ public:
                 {{"name", "int_callback"}, {"type", "int"}, {"value", 0}},
             });
             // An earlier run keeps the script it ran; here the one the reference server gives.
-            std::ifstream script(std::string(NIMBLETON_SOURCE_DIR) +
-                                 "/tools/refserver/data/scripts/" + nimbleton::Settings::applicationId() + ".txt");
+            std::ifstream script(std::string(NIMBLETON_SOURCE_DIR) + "/tools/refserver/data/scripts/" +
+                                 nimbleton::Settings::applicationId() + ".txt");
             std::stringstream text;
             text << script.rdbuf();
             rec.data["defaultSettingsData"] = text.str();
@@ -93,15 +93,16 @@ public:
         auto backend = std::make_unique<engine::HeadlessBackend>();
         backend_ = backend.get();
         app_ = nimbleton::makeGameApp(std::move(backend));
-        std::string shots = o.screenshotDir.empty() ? std::string(NIMBLETON_GEN_DIR) + "/../e2e-screens" : o.screenshotDir;
+        std::string shots =
+            o.screenshotDir.empty() ? std::string(NIMBLETON_GEN_DIR) + "/../e2e-screens" : o.screenshotDir;
         player_ = std::make_unique<play::Player>(*app_, *backend_, shots);
         play::addGameCommands(*player_);
         // Tests never print on the machine's printer nor open its save dialog: the picture goes into
         // the pictures folder of the test's own folders.
         auto dialog = std::make_shared<engine::TestSaveDialog>();
         dialog->reply(engine::TestSaveDialog::Reply::NoDialog);
-        engine::SaveDialog::install(dialog);
-        engine::Printer::install(std::make_shared<engine::TestPrinter>());
+        engine::run().installSaveDialog(dialog);
+        engine::run().installPrinter(std::make_shared<engine::TestPrinter>());
     }
 
     ~GameHarness() {
@@ -112,7 +113,7 @@ public:
         sound_.reset();
         engine::run().installBrowser(nullptr);
         engine::run().installDevice(nullptr);
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::AppFolders::clearOverride();
         nimbleton::Settings::overrideConsentServer("");
         nimbleton::Settings::overridePromoServer("");

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/device/TestPrinter.h"
 #include "engine/device/TestSaveDialog.h"
 #include "engine/display/MovieClip.h"
@@ -39,9 +40,9 @@ protected:
         o.screenshotDir = kOut.string();
         h = std::make_unique<GameHarness>(o);
         dialog = std::make_shared<engine::TestSaveDialog>();
-        engine::SaveDialog::install(dialog);
+        engine::run().installSaveDialog(dialog);
         printer = std::make_shared<engine::TestPrinter>();
-        engine::Printer::install(printer);
+        engine::run().installPrinter(printer);
     }
     // From the cover through the pet choice to the door of the current level, into its screen.
     bool throughTheDoor(int pet, const std::string& screenName) {

@@ -2,29 +2,27 @@
 // first frame, the ad controller is inert and safe without an ads SDK, the leave overlay follows
 // the background, the promotion facade starts once, and the rating prompt never shows.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "engine/store/AppFolders.h"
-#include "engine/store/KeyValueStore.h"
-#include "engine/store/SharedRecord.h"
-
 #include <stdexcept>
 
 #include "ShellTestApp.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
+#include "engine/store/AppFolders.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/SharedRecord.h"
 #include "game/ads/AdMobController.h"
 #include "game/ads/UnsupportedAdsSdk.h"
-#include "game/rating/RatingSdk.h"
 #include "game/boot/BootUp.h"
 #include "game/leave/LeaveUi.h"
-#include "game/rating/RateBoxExample.h"
 #include "game/promotion/VelMora.h"
+#include "game/rating/RateBoxExample.h"
+#include "game/rating/RatingSdk.h"
 
 namespace nimbleton::testing {
 namespace {
@@ -52,7 +50,7 @@ TEST_F(ShellServicesTest, BootGateWithAStoredDecisionSettlesAtTheStartWithTheBar
     // A decision stored by an earlier run, in folders of this test.
     auto folders = std::filesystem::temp_directory_path() / ("nimbleton-gate-" + std::to_string(::getpid()));
     engine::AppFolders::overrideRoot(folders);
-    engine::KeyValueStore::resetShared();
+    engine::run().closeStore();
     {
         engine::SharedRecord rec("velEU");
         rec.data["level"] = nlohmann::json::array({{{"name", "int_agree"}, {"type", "int"}, {"value", 1}}});
@@ -100,7 +98,7 @@ TEST_F(ShellServicesTest, BootGateWithAStoredDecisionSettlesAtTheStartWithTheBar
     EXPECT_EQ(gate->getContentRating(), "");
     root->removeChildren();
     BootUp::resetForNewRun();
-    engine::KeyValueStore::resetShared();
+    engine::run().closeStore();
     engine::AppFolders::clearOverride();
     std::error_code ec;
     std::filesystem::remove_all(folders, ec);
