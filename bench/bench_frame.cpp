@@ -132,7 +132,10 @@ void BM_SideGameFrame(benchmark::State& state) {
 }
 
 // A new device: the consent popups come up; the age popup with its keys is the frame measured.
-void BM_ConsentPopupFrame(benchmark::State& state) { sceneFrames(state, false, "wait 60\n"); }
+// The script comes over the network in real time, faster frames would pass it by: waitnet waits for it.
+void BM_ConsentPopupFrame(benchmark::State& state) {
+    sceneFrames(state, false, "wait 1\nwaitnet\nwait 59\n");
+}
 
 }  // namespace
 
