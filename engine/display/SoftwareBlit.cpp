@@ -288,9 +288,10 @@ void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& s
                 iv < maxV ? reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch)
                           : r0;
             uint32_t fu = uint32_t((uf >> 8) & 255), fv = uint32_t((vf >> 8) & 255);
+            uint32_t p00 = r0[0], p10 = r0[du], p01 = r1[0], p11 = r1[du];
+            if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;  // nothing of the picture here
             uint32_t w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv), w01 = (256 - fu) * fv,
                      w11 = fu * fv;
-            uint32_t p00 = r0[0], p10 = r0[du], p01 = r1[0], p11 = r1[du];
             // Colour weighted by alpha, so transparent neighbours do not darken the edge.
             uint32_t a00 = (p00 >> 24) * w00, a10 = (p10 >> 24) * w10, a01 = (p01 >> 24) * w01,
                      a11 = (p11 >> 24) * w11;
