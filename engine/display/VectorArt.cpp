@@ -10,9 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <thread>
 #include <vector>
-#include <regex>
 
 #include "engine/core/Log.h"
 #include "engine/store/AppFolders.h"
@@ -32,20 +30,49 @@ int stepIndex(double scale) {
 
 uint64_t VectorArt::rasterizations() { return counter(); }
 
+namespace {
+// The four numbers of the first viewBox attribute after "<svg" (white space or commas between them).
+bool viewBoxOf(const std::string& svg, double box[4]) {
+    size_t open = svg.find("<svg");
+    if (open == std::string::npos) return false;
+    for (size_t at = svg.find("viewBox", open); at != std::string::npos; at = svg.find("viewBox", at + 7)) {
+        size_t i = at + 7;
+        while (i < svg.size() && std::isspace(static_cast<unsigned char>(svg[i]))) ++i;
+        if (i >= svg.size() || svg[i] != '=') continue;
+        ++i;
+        while (i < svg.size() && std::isspace(static_cast<unsigned char>(svg[i]))) ++i;
+        if (i >= svg.size() || (svg[i] != '"' && svg[i] != '\'')) continue;
+        size_t end = svg.find(svg[i], i + 1);
+        if (end == std::string::npos) return false;
+        std::string v = svg.substr(i + 1, end - i - 1);
+        for (char& c : v)
+            if (c == ',') c = ' ';
+        const char* p = v.c_str();
+        for (int k = 0; k < 4; ++k) {
+            char* next = nullptr;
+            box[k] = std::strtod(p, &next);
+            if (next == p || !std::isfinite(box[k])) return false;
+            p = next;
+        }
+        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        return *p == 0;
+    }
+    return false;
+}
+}  // namespace
+
 double VectorArt::scaleStep(double scale) { return std::pow(2.0, stepIndex(scale) / 4.0); }
 
 std::shared_ptr<VectorArt> VectorArt::fromSvg(const std::string& svg, const std::string& origin, bool probe) {
     auto art = std::shared_ptr<VectorArt>(new VectorArt());
     art->svg_ = svg;
     art->origin_ = origin;
-    static const std::regex vb(
-        R"(viewBox\s*=\s*["']\s*([-\d.eE]+)[\s,]+([-\d.eE]+)[\s,]+([-\d.eE]+)[\s,]+([-\d.eE]+)\s*["'])");
-    std::smatch m;
-    if (svg.find("<svg") == std::string::npos || !std::regex_search(svg, m, vb)) {
+    double box[4] = {0, 0, 0, 0};
+    if (!viewBoxOf(svg, box)) {
         log("[library] SVG without <svg> and viewBox in " + origin);
         return nullptr;
     }
-    art->bounds_ = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+    art->bounds_ = {box[0], box[1], box[2], box[3]};
     if (art->bounds_.width <= 0 || art->bounds_.height <= 0) {
         log("[library] SVG with an empty viewBox in " + origin);
         return nullptr;
@@ -332,7 +359,6 @@ RasterPtr VectorArt::rasterize(int step) {
     }
     SDL_Surface* s = readCacheFile(cacheFile(step), w, h, step, contentHash());
     bool fromDisk = s != nullptr;
-    if (!s && w * h >= kBandMinPixels) s = rasterizeInParallel(step);
     if (!s) {
         SDL_RWops* rw = SDL_RWFromConstMem(svg_.data(), int(svg_.size()));
         if (!rw) return nullptr;
@@ -342,30 +368,6 @@ RasterPtr VectorArt::rasterize(int step) {
         if (!s) return nullptr;
     }
     return fromPixels(s, step, fromDisk);
-}
-
-SDL_Surface* VectorArt::rasterizeInParallel(int step) const {
-    // A picture needed now and not made ahead: its bands at once, on a few threads, so the frame
-    // that needs it waits for a part of the time. Bands touch rows of their own and read only the SVG.
-    auto [w, h] = pixelSize(step);
-    int parts = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    if (parts < 2 || bandSvg(bounds_.y, bounds_.height).empty()) return nullptr;
-    SDL_Surface* into = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!into) return nullptr;
-    std::vector<std::future<bool>> bands;
-    int rows = (h + parts - 1) / parts;
-    for (int y0 = rows; y0 < h; y0 += rows)
-        bands.push_back(std::async(std::launch::async, [this, step, into, y0, rows, h] {
-            return rasterizeBand(step, into, y0, std::min(rows, h - y0));
-        }));
-    bool ok = rasterizeBand(step, into, 0, std::min(rows, h));
-    for (auto& b : bands) ok = b.get() && ok;
-    if (!ok) {
-        SDL_FreeSurface(into);
-        return nullptr;
-    }
-    ++counter();
-    return into;
 }
 
 bool VectorArt::prepare(int step, double budgetMs) {

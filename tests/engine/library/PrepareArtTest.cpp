@@ -63,6 +63,8 @@ TEST(PrepareArtTest, APictureMadeInBandsIsThePictureMadeWhole) {
         {"a background centred on its origin", artFile("menu_cover_bg.svg"), 0.5},
         {"a background with its size on the root", artFile("game4_bg_show.svg"), 0.5},
         {"a background at a step between octaves", artFile("menu_room_bg.svg"), 0.42},
+        {"a wide box with its size on the root", artFile("privacy_age_display9.svg"), 1.1},
+        {"a wide box at its own size", artFile("privacy_age_display9.svg"), 1.0},
         {"a shape with a gradient",
          "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-300 -200 600 400'><defs><linearGradient id='g' "
          "x1='0' y1='0' x2='0' y2='1'><stop offset='0' stop-color='#FFD166'/><stop offset='1' "
