@@ -1,7 +1,8 @@
 #pragma once
 // The whole game on the headless backend for benchmarks: app folders in a fresh temporary folder,
 // recorded sound, fixed device facts, the reference server on a free loopback port and the scripted
-// player, so a benchmark measures a real screen of the game.
+// player, so a benchmark measures a real screen of the game. A scene is one start of the app, in a
+// run of its own.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/device/TestBrowser.h"
 #include "engine/device/TestDeviceInfo.h"
 #include "engine/media/RecordingSoundSystem.h"
@@ -21,7 +23,6 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/SharedRecord.h"
 #include "game/Bootstrap.h"
-#include "game/boot/BootUp.h"
 #include "game/settings/Settings.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
@@ -35,7 +36,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "nimbleton-bench-XXXXXX").string();
         if (char* made = ::mkdtemp(pattern.data())) root_ = made;
         engine::AppFolders::overrideRoot(root_);
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::setLogSink([](const std::string&, bool) {});
         if (consentStored) {
             engine::SharedRecord rec("velEU");
@@ -57,11 +58,11 @@ public:
             nimbleton::Settings::overrideConsentServer(server_->consentUrl());
             nimbleton::Settings::overridePromoServer(server_->baseUrl());
         }
-        engine::SoundSystem::install(std::make_shared<engine::RecordingSoundSystem>());
-        engine::Browser::install(std::make_shared<engine::TestBrowser>());
+        engine::run().installSounds(std::make_shared<engine::RecordingSoundSystem>());
+        engine::run().installBrowser(std::make_shared<engine::TestBrowser>());
         auto device = std::make_shared<engine::TestDeviceInfo>();
         device->year = 2026;
-        engine::DeviceInfo::install(device);
+        engine::run().installDevice(device);
         auto backend = std::make_unique<engine::HeadlessBackend>();
         backend_ = backend.get();
         app_ = nimbleton::makeGameApp(std::move(backend));
@@ -70,14 +71,8 @@ public:
     ~GameScene() {
         player_.reset();
         app_.reset();
-        nimbleton::BootUp::resetForNewRun();
-        engine::SoundSystem::install(nullptr);
-        engine::Browser::install(nullptr);
-        engine::DeviceInfo::install(nullptr);
-        engine::KeyValueStore::resetShared();
-        engine::AppFolders::clearOverride();
-        nimbleton::Settings::overrideConsentServer("");
-        nimbleton::Settings::overridePromoServer("");
+        // The run ends with its state and services (the store closed) before its folders go.
+        run_.reset();
         if (server_) server_->stop();
         engine::setLogSink(nullptr);
         std::error_code ec;
@@ -92,6 +87,7 @@ public:
     bool play(const std::string& script) { return player_->run(script); }
 
 private:
+    std::unique_ptr<engine::Run> run_ = std::make_unique<engine::Run>();
     std::filesystem::path root_;
     std::unique_ptr<refserver::RefServer> server_;
     engine::HeadlessBackend* backend_ = nullptr;

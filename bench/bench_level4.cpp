@@ -14,6 +14,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/device/Printer.h"
 #include "engine/device/SaveDialog.h"
 #include "engine/library/Library.h"
@@ -39,7 +40,7 @@ struct Scene {
         nimbleton::loadGameAssets();
         app = std::make_unique<App>(std::make_unique<HeadlessBackend>(), 30);
         nimbleton::main::petId = 2;
-        game = Library::shared().createAs<nimbleton::Game4>("Game4");
+        game = engine::run().library().createAs<nimbleton::Game4>("Game4");
         game->init();
         app->stage().addChild(game);
         for (int i = 0; i < 3; ++i) app->step();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
@@ -49,13 +50,13 @@ struct Env {
         std::string pattern = (std::filesystem::temp_directory_path() / "nimbleton-bench-XXXXXX").string();
         if (char* made = mkdtemp(pattern.data())) root = made;
         engine::AppFolders::overrideRoot(root);
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::setLogSink([](const std::string&, bool) {});
         stage = engine::Stage::create();
     }
     ~Env() {
         engine::setLogSink(nullptr);
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::AppFolders::clearOverride();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);

@@ -16,6 +16,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/events/Event.h"
 #include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
@@ -31,14 +32,14 @@ struct FuzzEnv {
         std::string pattern = (std::filesystem::temp_directory_path() / "nimbleton-fuzz-XXXXXX").string();
         if (char* made = mkdtemp(pattern.data())) root = made;
         engine::AppFolders::overrideRoot(root);
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::setLogSink([this](const std::string& line, bool) { logBytes += line.size() + 1; });
         nimbleton::loadGameAssets();
         app = std::make_unique<engine::App>(std::make_unique<engine::HeadlessBackend>(), 30);
     }
     ~FuzzEnv() {
         app.reset();
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }

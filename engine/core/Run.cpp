@@ -4,6 +4,8 @@
 #include "engine/device/Browser.h"
 #include "engine/device/DesktopDeviceInfo.h"
 #include "engine/device/DeviceInfo.h"
+#include "engine/device/Printer.h"
+#include "engine/device/SaveDialog.h"
 #include "engine/library/Library.h"
 #include "engine/media/RecordingSoundSystem.h"
 #include "engine/media/SoundSystem.h"
@@ -48,6 +50,8 @@ Run::~Run() {
         last.reset();
     }
     deferred_.clear();
+    printer_.reset();
+    saveDialog_.reset();
     if (http_) http_->cancelAll();
     http_.reset();
     store_.reset();
@@ -118,6 +122,16 @@ AdvertisingIdService& Run::advertisingId() {
     return *adId_;
 }
 
+Printer& Run::printer() {
+    if (!printer_) printer_ = std::make_shared<CupsPrinter>();
+    return *printer_;
+}
+
+SaveDialog& Run::saveDialog() {
+    if (!saveDialog_) saveDialog_ = std::make_shared<DesktopSaveDialog>();
+    return *saveDialog_;
+}
+
 void Run::installSounds(std::shared_ptr<SoundSystem> s) {
     // Swap first, release after: the old system's destructor may reach sounds().
     std::shared_ptr<SoundSystem> old = std::move(sounds_);
@@ -127,6 +141,8 @@ void Run::installSounds(std::shared_ptr<SoundSystem> s) {
 void Run::installDevice(std::shared_ptr<DeviceInfo> d) { device_ = std::move(d); }
 void Run::installBrowser(std::shared_ptr<Browser> b) { browser_ = std::move(b); }
 void Run::installAdvertisingId(std::shared_ptr<AdvertisingIdService> a) { adId_ = std::move(a); }
+void Run::installPrinter(std::shared_ptr<Printer> p) { printer_ = std::move(p); }
+void Run::installSaveDialog(std::shared_ptr<SaveDialog> d) { saveDialog_ = std::move(d); }
 void Run::closeStore() { store_.reset(); }
 
 void Run::deferRelease(std::shared_ptr<const void> p) {

@@ -27,6 +27,8 @@ class HttpClient;
 class DeviceInfo;
 class Browser;
 class AdvertisingIdService;
+class Printer;
+class SaveDialog;
 class Tween;
 
 class Run {
@@ -50,12 +52,16 @@ public:
     DeviceInfo& device();
     Browser& browser();
     AdvertisingIdService& advertisingId();
+    Printer& printer();
+    SaveDialog& saveDialog();
 
     // Services that tests and platforms replace (nullptr puts back the default on next use).
     void installSounds(std::shared_ptr<SoundSystem> s);
     void installDevice(std::shared_ptr<DeviceInfo> d);
     void installBrowser(std::shared_ptr<Browser> b);
     void installAdvertisingId(std::shared_ptr<AdvertisingIdService> a);
+    void installPrinter(std::shared_ptr<Printer> p);
+    void installSaveDialog(std::shared_ptr<SaveDialog> d);
     // Closes the key-value store; the next use opens it again (at the app folders of that moment).
     void closeStore();
 
@@ -114,6 +120,8 @@ private:
     std::shared_ptr<DeviceInfo> device_;
     std::shared_ptr<Browser> browser_;
     std::shared_ptr<AdvertisingIdService> adId_;
+    std::shared_ptr<Printer> printer_;
+    std::shared_ptr<SaveDialog> saveDialog_;
     std::vector<std::shared_ptr<Tween>> tweensLive_, tweensPending_;
     std::vector<std::shared_ptr<const void>> deferred_;
     int callbackDepth_ = 0;

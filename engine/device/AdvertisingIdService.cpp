@@ -4,12 +4,6 @@
 #include "engine/core/Run.h"
 
 namespace engine {
-AdvertisingIdService& AdvertisingIdService::shared() { return run().advertisingId(); }
-
-void AdvertisingIdService::install(std::shared_ptr<AdvertisingIdService> service) {
-    run().installAdvertisingId(std::move(service));
-}
-
 void DesktopAdvertisingIdService::start(const std::string&) {}
 
 void DesktopAdvertisingIdService::requestId() {

@@ -28,10 +28,6 @@ class AdvertisingIdService : public EventSource {
 public:
     ~AdvertisingIdService() override = default;
 
-    static AdvertisingIdService& shared();
-    // nullptr goes back to the default DesktopAdvertisingIdService.
-    static void install(std::shared_ptr<AdvertisingIdService> service);
-
     virtual void start(const std::string& key) = 0;
     virtual bool isSupported() const = 0;
     // Asks for the identifier. The answer, if any, arrives as AdvertisingIdEvent::COMPLETE in a later frame,

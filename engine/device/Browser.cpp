@@ -18,10 +18,6 @@ constexpr std::size_t kMaxUrlLength = 8192;
 
 }  // namespace
 
-Browser& Browser::shared() { return run().browser(); }
-
-void Browser::install(std::shared_ptr<Browser> browser) { run().installBrowser(std::move(browser)); }
-
 bool Browser::isAllowed(const std::string& url) {
     if (url.empty() || url.size() > kMaxUrlLength) return false;
     for (char ch : url) {

@@ -12,10 +12,6 @@ class Browser {
 public:
     virtual ~Browser() = default;
 
-    static Browser& shared();
-    // nullptr goes back to the default DesktopBrowser.
-    static void install(std::shared_ptr<Browser> browser);
-
     // Returns true when the address was handed over. `window` is the target window's name, which
     // only a browser host can honour; the system browser opens a new window or tab either way.
     bool open(const std::string& url, const std::string& window = "_blank");

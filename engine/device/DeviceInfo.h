@@ -11,10 +11,6 @@ class DeviceInfo {
 public:
     virtual ~DeviceInfo() = default;
 
-    static DeviceInfo& shared();
-    // nullptr goes back to the default DesktopDeviceInfo.
-    static void install(std::shared_ptr<DeviceInfo> info);
-
     // The screen the app fills, in pixels.
     virtual int screenWidthPx() const = 0;
     virtual int screenHeightPx() const = 0;

@@ -18,13 +18,7 @@
 
 namespace engine {
 
-namespace {
-
-struct Installed {
-    std::shared_ptr<Printer> printer;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- the base: one job, polled once a frame
 
@@ -34,16 +28,6 @@ struct Printer::Pending {
 };
 
 Printer::~Printer() = default;
-
-Printer& Printer::shared() {
-    auto& slot = run().state<Installed>();
-    if (!slot.printer) slot.printer = std::make_shared<CupsPrinter>();
-    return *slot.printer;
-}
-
-void Printer::install(std::shared_ptr<Printer> printer) {
-    run().state<Installed>().printer = std::move(printer);
-}
 
 Printer::Picture Printer::Picture::of(const Raster& raster) {
     Picture p;

@@ -37,9 +37,7 @@ public:
 
     virtual ~Printer();
 
-    // The run's printer (CupsPrinter with the build's destination unless one was installed).
-    static Printer& shared();
-    static void install(std::shared_ptr<Printer> printer);
+    // The run's one is engine::run().printer() (see Run::installPrinter).
 
     Subscription print(const Raster& picture, const std::string& title, Done done);
     bool busy() const { return static_cast<bool>(pending_); }

@@ -35,9 +35,7 @@ public:
 
     virtual ~SaveDialog();
 
-    // The run's dialog (DesktopSaveDialog unless one was installed); nullptr puts the default back.
-    static SaveDialog& shared();
-    static void install(std::shared_ptr<SaveDialog> dialog);
+    // The run's one is engine::run().saveDialog() (see Run::installSaveDialog).
 
     Subscription offer(std::vector<std::uint8_t> bytes, const std::string& proposedName, Done done);
     bool busy() const { return static_cast<bool>(pending_); }

@@ -43,8 +43,6 @@ double num(const nlohmann::json& j, const char* key, double def) {
 Library::Library() = default;
 Library::~Library() = default;
 
-Library& Library::shared() { return run().library(); }
-
 void Library::clear() {
     files_.clear();
     fileOfSymbol_.clear();

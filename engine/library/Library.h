@@ -30,7 +30,6 @@ public:
     ~Library();
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
-    static Library& shared();
 
     // Loads the *.json files of the folder (art files are looked up in artDir). Errors name the file
     // and the symbol; they are logged and returned, and the symbol is left out. With loadOnDemand

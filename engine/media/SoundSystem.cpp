@@ -10,10 +10,6 @@
 namespace engine {
 SoundSystem::~SoundSystem() { detachAll(); }
 
-SoundSystem& SoundSystem::shared() { return run().sounds(); }
-
-void SoundSystem::install(std::shared_ptr<SoundSystem> system) { run().installSounds(std::move(system)); }
-
 std::shared_ptr<SoundChannel> SoundSystem::play(const std::string& name, int loops) {
     if (!SoundLibrary::isValidName(name)) {
         log("[Sound] invalid sound name \"" + printableSoundName(name) + "\"");

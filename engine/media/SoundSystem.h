@@ -23,12 +23,6 @@ public:
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
-    // The installed system; a silent RecordingSoundSystem over the generated sounds until one is.
-    static SoundSystem& shared();
-    // Replaces the shared system (nullptr goes back to the default). The old one stops its sounds
-    // when the last reference to it goes.
-    static void install(std::shared_ptr<SoundSystem> system);
-
     // Runs of the sound for a loop count (see above).
     static int playsFor(int loops) { return loops > 1 ? loops : 1; }
 

@@ -381,8 +381,6 @@ HttpClient::HttpClient() : engine_(std::make_shared<detail::HttpEngine>()) {}
 
 HttpClient::~HttpClient() { engine_->shutdown(); }
 
-HttpClient& HttpClient::shared() { return run().http(); }
-
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, HttpCompletion onComplete,
                                              HttpFailureHandler onFailure, HttpRequestOptions options) {
     return engine_->start(engine_, "GET", url, nullptr, std::move(onComplete), std::move(onFailure),

@@ -25,8 +25,6 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    static HttpClient& shared();
-
     // GET with a text answer. Statuses of 400 and more arrive as failures.
     std::shared_ptr<HttpRequest> get(const std::string& url, HttpCompletion onComplete,
                                      HttpFailureHandler onFailure, HttpRequestOptions options = {});

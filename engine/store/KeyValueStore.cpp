@@ -136,10 +136,6 @@ KeyValueStore::~KeyValueStore() {
     close();
 }
 
-KeyValueStore& KeyValueStore::shared() { return run().store(); }
-
-void KeyValueStore::resetShared() { run().closeStore(); }
-
 void KeyValueStore::close() {
     for (sqlite3_stmt** st : {&select_, &delete_, &insert_, &names_}) {
         sqlite3_finalize(*st);

@@ -47,11 +47,6 @@ public:
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-    // The app's store, AppFolders::storage() / kFileName, made on first use.
-    static KeyValueStore& shared();
-    // Closes the app's store; the next shared() opens it again in the then current storage folder (tests).
-    static void resetShared();
-
     // The record's members as an object; an empty object when there is no such record or it is damaged.
     nlohmann::json read(const std::string& record);
     // Replaces the record by `members`, which must be an object nesting no deeper than the limit (anything

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/core/Run.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 
 namespace engine {
 
@@ -75,8 +75,6 @@ bool isOptionalFamily(const std::string& f) {
 }
 
 }  // namespace
-
-FontRegistry& FontRegistry::shared() { return run().fonts(); }
 
 FontRegistry::FontRegistry() : folder_(kDefaultFolder) {
     if (!TTF_WasInit() && TTF_Init() != 0) log(std::string("[text] TTF_Init failed: ") + TTF_GetError());

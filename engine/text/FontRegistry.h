@@ -39,8 +39,6 @@ public:
     struct VMetrics {
         double ascent = 0, descent = 0;
     };
-
-    static FontRegistry& shared();
     FontRegistry();
     ~FontRegistry();
     FontRegistry(const FontRegistry&) = delete;

@@ -6,8 +6,6 @@
 
 namespace engine {
 
-Clock& Clock::shared() { return run().clock(); }
-
 void Clock::reset() {
     for (auto& c : calls_) c->cancelled = true;
     for (auto& t : ticks_) t->cancelled = true;
@@ -22,7 +20,8 @@ void Clock::reset() {
 std::shared_ptr<Clock::Call> Clock::make(double due, double interval, std::function<void()> fn,
                                          std::weak_ptr<const void> g) {
     bool guarded = !g.expired();
-    return std::make_shared<Call>(Call{nextId_++, due, interval, std::move(fn), std::move(g), guarded, false, frames_});
+    return std::make_shared<Call>(
+        Call{nextId_++, due, interval, std::move(fn), std::move(g), guarded, false, frames_});
 }
 
 uint64_t Clock::callLater(double delayMs, std::function<void()> fn, std::weak_ptr<const void> guard) {
@@ -65,14 +64,18 @@ Subscription Clock::handleOf(uint64_t id) {
     });
 }
 
-Subscription Clock::after(double delayMs, std::function<void()> fn) { return handleOf(callLater(delayMs, std::move(fn))); }
+Subscription Clock::after(double delayMs, std::function<void()> fn) {
+    return handleOf(callLater(delayMs, std::move(fn)));
+}
 Subscription Clock::every(double intervalMs, std::function<void()> fn) {
     return handleOf(callEvery(intervalMs, std::move(fn)));
 }
 Subscription Clock::tick(std::function<void()> fn) { return handleOf(onTick(std::move(fn))); }
 
 void Clock::compact() {
-    auto dead = [](const std::shared_ptr<Call>& c) { return c->cancelled || (c->guarded && c->guard.expired()); };
+    auto dead = [](const std::shared_ptr<Call>& c) {
+        return c->cancelled || (c->guarded && c->guard.expired());
+    };
     calls_.erase(std::remove_if(calls_.begin(), calls_.end(), dead), calls_.end());
     ticks_.erase(std::remove_if(ticks_.begin(), ticks_.end(), dead), ticks_.end());
 }

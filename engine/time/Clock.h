@@ -14,8 +14,6 @@ namespace engine {
 
 class Clock {
 public:
-    static Clock& shared();
-
     int frameRate() const { return frameRate_; }
     void setFrameRate(int fps) { frameRate_ = fps > 0 ? fps : 30; }
     double frameMs() const { return 1000.0 / frameRate_; }
@@ -63,7 +61,8 @@ private:
     std::vector<std::shared_ptr<Call>> ticks_;
     int depth_ = 0;
     Subscription handleOf(uint64_t id);
-    std::shared_ptr<Call> make(double due, double interval, std::function<void()> fn, std::weak_ptr<const void> g);
+    std::shared_ptr<Call> make(double due, double interval, std::function<void()> fn,
+                               std::weak_ptr<const void> g);
     void compact();
 };
 

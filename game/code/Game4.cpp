@@ -376,7 +376,7 @@ std::vector<std::uint8_t> Game4::pictureJpeg() {
 }
 
 void Game4::savePicture() {
-    auto& dialog = engine::SaveDialog::shared();
+    auto& dialog = engine::run().saveDialog();
     // A second press while the dialog is open must not close it.
     if (dialog.busy()) {
         engine::log("[Game4] the save dialog is open already");
@@ -391,7 +391,7 @@ void Game4::savePicture() {
 }
 
 void Game4::printPicture() {
-    auto& printer = engine::Printer::shared();
+    auto& printer = engine::run().printer();
     if (printer.busy()) {
         engine::log("[Game4] a print job is under way already");
         return;

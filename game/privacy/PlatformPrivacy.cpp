@@ -2,13 +2,14 @@
 
 #include <cctype>
 
+#include "engine/core/Run.h"
 #include "engine/device/DeviceInfo.h"
 #include "game/settings/Settings.h"
 
 namespace nimbleton {
 
 PlatformPrivacy::PlatformPrivacy()
-    : PlatformPrivacy(engine::DeviceInfo::shared().platformDescription(), Settings::applicationId()) {}
+    : PlatformPrivacy(engine::run().device().platformDescription(), Settings::applicationId()) {}
 
 PlatformPrivacy::PlatformPrivacy(const std::string& platformDescription, const std::string& appId) {
     platformOS_ = platformDescription.substr(0, 3);

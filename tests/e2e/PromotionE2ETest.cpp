@@ -3,6 +3,7 @@
 // does the game reaches its cover.
 #include <gtest/gtest.h>
 
+#include "engine/core/Run.h"
 #include "engine/device/AdvertisingIdSimulated.h"
 #include "game/boot/BootUp.h"
 #include "game/code/main.h"
@@ -69,12 +70,12 @@ TEST(PromotionE2ETest, WithConsentTheAdvertisingIdIsTheDeviceIdAndTheSecondRunIs
     {
         // The stored decision of that device now allows interest-based ads.
         engine::AppFolders::overrideRoot(folders);
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::SharedRecord rec("velEU");
         for (auto& v : rec.data["level"])
             if (v["name"] == "int_iba") v["value"] = 1;
         ASSERT_TRUE(rec.flush());
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::AppFolders::clearOverride();
     }
     for (const char* install : {"true", "false"}) {

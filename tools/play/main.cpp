@@ -19,10 +19,9 @@
 #include "engine/device/TestSaveDialog.h"
 #include "engine/store/AppFolders.h"
 #include "game/Bootstrap.h"
-#include "game/boot/BootUp.h"
 #include "tools/play/FrameTimes.h"
-#include "tools/play/LangGallery.h"
 #include "tools/play/GameCommands.h"
+#include "tools/play/LangGallery.h"
 #include "tools/play/Player.h"
 
 int main(int argc, char** argv) {
@@ -61,8 +60,8 @@ int main(int argc, char** argv) {
         return written.size() == 27 ? 0 : 1;
     }
     if (script.empty()) {
-        std::cerr
-            << "usage: play SCRIPT [--out DIR] [--fresh] [--scene CLASS] [--times] | play --lang-gallery [--out DIR]\n";
+        std::cerr << "usage: play SCRIPT [--out DIR] [--fresh] [--scene CLASS] [--times] | play "
+                     "--lang-gallery [--out DIR]\n";
         return 2;
     }
     std::ifstream f(script);
@@ -92,13 +91,12 @@ int main(int argc, char** argv) {
     // A headless run saves the picture beside its screenshots and prints nowhere.
     auto dialog = std::make_shared<engine::TestSaveDialog>();
     dialog->reply(engine::TestSaveDialog::Reply::Choose, std::filesystem::absolute(out) / "Nimbleton.jpg");
-    engine::SaveDialog::install(dialog);
-    engine::Printer::install(std::make_shared<engine::TestPrinter>());
+    engine::run().installSaveDialog(dialog);
+    engine::run().installPrinter(std::make_shared<engine::TestPrinter>());
     bool ok = player.run(ss.str());
     for (auto& s : player.screenshots()) std::cout << s << "\n";
     if (times) std::cout << play::describe(play::frameStats(player.frameTimes())) << "\n";
     app.reset();
-    nimbleton::BootUp::resetForNewRun();
     if (fresh) {
         std::error_code ec;
         std::filesystem::remove_all(freshRoot, ec);

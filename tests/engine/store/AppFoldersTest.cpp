@@ -115,7 +115,7 @@ protected:
     }
     void TearDown() override {
         AppFolders::clearAccountHomeOverride();
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         for (const auto& [name, value] : saved) {
             if (value) {
                 setenv(name.c_str(), value->c_str(), 1);
@@ -170,7 +170,7 @@ TEST_F(DesktopFoldersTest, WithNoHomeAtAllNothingIsStoredAndNothingPlantedIsRead
     }
     unsetenv("HOME");
     AppFolders::overrideAccountHome(std::nullopt);
-    engine::KeyValueStore::resetShared();
+    engine::run().closeStore();
 
     engine::LogCapture log;
     EXPECT_EQ(AppFolders::storage(), fs::path());
@@ -183,7 +183,7 @@ TEST_F(DesktopFoldersTest, WithNoHomeAtAllNothingIsStoredAndNothingPlantedIsRead
     EXPECT_EQ(store.read("velEU"), nlohmann::json({{"level", 1}}));
     EXPECT_FALSE(AppFolders::writeText(AppFolders::storage() / "privacyPolicyTarnwick/agree.ptx", "x"));
     EXPECT_FALSE(fs::exists("privacyPolicyTarnwick"));
-    EXPECT_FALSE(fs::exists(engine::KeyValueStore::kFileName));
+    EXPECT_FALSE(fs::exists("records.sqlite"));
     EXPECT_EQ(log.text().find("no home folder"), log.text().rfind("no home folder")) << "said once";
 }
 
@@ -208,7 +208,7 @@ TEST_F(DesktopFoldersTest, ADataFolderOfAnotherUserOrWritableByOthersIsRefused) 
         enginetest::TempDir home2;
         setenv("HOME", home2.path().c_str(), 1);
         const fs::path data = home2 / ".local/share/nimbleton";
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         {
             engine::KeyValueStore planted(data / engine::KeyValueStore::kFileName);
             ASSERT_TRUE(planted.write("velEU", {{"level", "consent given"}}));
@@ -222,7 +222,7 @@ TEST_F(DesktopFoldersTest, ADataFolderOfAnotherUserOrWritableByOthersIsRefused) 
         EXPECT_EQ(AppFolders::storage(), c.refused ? fs::path() : data);
         EXPECT_EQ(log.contains("is refused"), c.refused) << log.text();
         EXPECT_EQ(engine::run().store().read("velEU").empty(), c.refused);
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
     }
 }
 

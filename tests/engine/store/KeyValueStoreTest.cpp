@@ -129,7 +129,7 @@ TEST_F(KeyValueStoreTest, ADamagedPageIsFoundAtOpenAndSetAside) {
 
 TEST_F(KeyValueStoreTest, SharedStoreAndSharedRecordFollowTheStorageFolder) {
     engine::AppFolders::overrideRoot(dir.path());
-    KeyValueStore::resetShared();
+    engine::run().closeStore();
     {
         SharedRecord record("VelMora_data");
         EXPECT_EQ(record.data, json::object());
@@ -139,12 +139,12 @@ TEST_F(KeyValueStoreTest, SharedStoreAndSharedRecordFollowTheStorageFolder) {
         record.reload();
         EXPECT_EQ(record.data["UDID"], "abc");
     }
-    EXPECT_EQ(engine::run().store().file(), dir / "storage" / KeyValueStore::kFileName);
-    KeyValueStore::resetShared();
+    EXPECT_EQ(engine::run().store().file(), dir / "storage" / "records.sqlite");
+    engine::run().closeStore();
     EXPECT_EQ(SharedRecord("VelMora_data").data["UDID"], "abc");
     EXPECT_TRUE(SharedRecord("VelMora_data").clear());
     EXPECT_EQ(SharedRecord("VelMora_data").data, json::object());
-    KeyValueStore::resetShared();
+    engine::run().closeStore();
     engine::AppFolders::clearOverride();
 }
 

@@ -279,7 +279,7 @@ TEST_F(KeyValueStoreTroubleTest, FilesAndFoldersOfTheAppAreReadableByTheUserAlon
 // The consent code saves through markChanged(); the app's frame writes what changed once.
 TEST_F(KeyValueStoreTroubleTest, SavesMarkedChangedReachTheDiskOnceAFrame) {
     engine::AppFolders::overrideRoot(dir.path());
-    KeyValueStore::resetShared();
+    engine::run().closeStore();
     {
         engine::Platform platform(true);
         engine::App app(std::make_unique<engine::HeadlessBackend>(), 30);
@@ -302,7 +302,7 @@ TEST_F(KeyValueStoreTroubleTest, SavesMarkedChangedReachTheDiskOnceAFrame) {
         app.step();
         EXPECT_EQ(store.commits() - first, 5u) << "a frame without saves writes nothing";
     }
-    KeyValueStore::resetShared();
+    engine::run().closeStore();
     engine::AppFolders::clearOverride();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/device/AdvertisingIdSimulated.h"
 #include "engine/time/Clock.h"
 #include "game/adid/AdId.h"
@@ -18,17 +19,17 @@ namespace {
 class AdIdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Clock::shared().reset();
+        engine::run().clock().reset();
         AdId::resetForNewRun();
         service = std::make_shared<engine::SimulatedAdvertisingIdService>();
     }
     void TearDown() override {
         AdId::resetForNewRun();
-        engine::AdvertisingIdService::install(nullptr);
-        engine::Clock::shared().reset();
+        engine::run().installAdvertisingId(nullptr);
+        engine::run().clock().reset();
     }
     void frames(int n) {
-        auto& c = engine::Clock::shared();
+        auto& c = engine::run().clock();
         for (int i = 0; i < n; ++i) {
             c.setNow(static_cast<double>(c.frameCount() + 1) * 1000.0 / 30);
             c.runDue();
@@ -78,7 +79,7 @@ TEST_F(AdIdTest, WithAServiceTheAnswerArrivesInALaterFrame) {
     for (bool limited : {false, true}) {
         AdId::resetForNewRun();
         received = 0;
-        engine::AdvertisingIdService::install(service);
+        engine::run().installAdvertisingId(service);
         service->identifier = limited ? "limited-id" : "open-id";
         service->limitAdTracking = limited;
         service->delayMs = 200;
@@ -112,12 +113,12 @@ TEST_F(AdIdTest, WithAServiceTheAnswerArrivesInALaterFrame) {
 }
 
 TEST_F(AdIdTest, ASilentServiceTimesOutAsNoIdentifierAndSaysNothingOfTracking) {
-    engine::AdvertisingIdService::install(service);
+    engine::run().installAdvertisingId(service);
     service->answers = false;
     listen();
     engine::LogCapture logs;
     AdId::init();
-    const int limit = static_cast<int>(AdId::ANSWER_TIMEOUT_MS * 30 / 1000);
+    const int limit = 5 * 30;  // the five seconds we chose to wait, at 30 frames a second
     frames(limit - 1);
     EXPECT_EQ(received, 0);
     frames(1);

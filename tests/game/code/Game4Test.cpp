@@ -10,6 +10,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/device/TestPrinter.h"
 #include "engine/device/TestSaveDialog.h"
 #include "engine/display/MovieClip.h"
@@ -61,9 +62,9 @@ protected:
                ("nimbleton-game4-" + std::to_string(std::random_device{}()));
         engine::AppFolders::overrideRoot(root);
         dialog = std::make_shared<engine::TestSaveDialog>();
-        engine::SaveDialog::install(dialog);
+        engine::run().installSaveDialog(dialog);
         printer = std::make_shared<engine::TestPrinter>();
-        engine::Printer::install(printer);
+        engine::run().installPrinter(printer);
         engine::setLogSink([this](const std::string& line, bool) { logLines.push_back(line); });
         main::petId = 2;
         open();
@@ -71,8 +72,8 @@ protected:
     void TearDown() override {
         game.reset();
         engine::setLogSink(nullptr);
-        engine::SaveDialog::install(nullptr);
-        engine::Printer::install(nullptr);
+        engine::run().installSaveDialog(nullptr);
+        engine::run().installPrinter(nullptr);
         ShellTestApp::TearDown();
         engine::AppFolders::clearOverride();
         std::error_code ec;

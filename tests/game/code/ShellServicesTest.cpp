@@ -3,28 +3,23 @@
 // the background, the promotion facade starts once, and the rating prompt never shows.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "engine/store/AppFolders.h"
-#include "engine/store/KeyValueStore.h"
-#include "engine/store/SharedRecord.h"
-
 #include <stdexcept>
 
 #include "ShellTestApp.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/SharedRecord.h"
 #include "game/ads/AdMobController.h"
 #include "game/ads/UnsupportedAdsSdk.h"
-#include "game/rating/RatingSdk.h"
 #include "game/boot/BootUp.h"
 #include "game/leave/LeaveUi.h"
-#include "game/rating/RateBoxExample.h"
 #include "game/promotion/VelMora.h"
+#include "game/rating/RateBoxExample.h"
+#include "game/rating/RatingSdk.h"
 
 namespace nimbleton::testing {
 namespace {
@@ -33,9 +28,6 @@ class ShellServicesTest : public ShellTestApp {
 protected:
     void SetUp() override {
         ShellTestApp::SetUp();
-        BootUp::resetForNewRun();
-        VelMora::resetForNewRun();
-        AdMobController::resetForNewRun();
         // The desktop's SDKs, whatever the build's default.
         AdsSdk::install(std::make_shared<UnsupportedAdsSdk>());
         RatingSdk::install(std::make_shared<UnsupportedRatingSdk>());
@@ -43,16 +35,12 @@ protected:
     void TearDown() override {
         AdsSdk::install(nullptr);
         RatingSdk::install(nullptr);
-        BootUp::resetForNewRun();
         ShellTestApp::TearDown();
     }
 };
 
 TEST_F(ShellServicesTest, BootGateWithAStoredDecisionSettlesAtTheStartWithTheBarOnItsProgressLook) {
-    // A decision stored by an earlier run, in folders of this test.
-    auto folders = std::filesystem::temp_directory_path() / ("nimbleton-gate-" + std::to_string(::getpid()));
-    engine::AppFolders::overrideRoot(folders);
-    engine::KeyValueStore::resetShared();
+    // A decision stored by an earlier run, in the fresh folders of this test.
     {
         engine::SharedRecord rec("velEU");
         rec.data["level"] = nlohmann::json::array({{{"name", "int_agree"}, {"type", "int"}, {"value", 1}}});
@@ -64,7 +52,6 @@ TEST_F(ShellServicesTest, BootGateWithAStoredDecisionSettlesAtTheStartWithTheBar
         rec.data["defaultSettingsData"] = text.str();
         rec.flush();
     }
-    BootUp::resetForNewRun();  // the consent package reads the stored values afresh
     try {
         BootUp::instance();
         FAIL() << "no error before init";
@@ -99,11 +86,6 @@ TEST_F(ShellServicesTest, BootGateWithAStoredDecisionSettlesAtTheStartWithTheBar
     EXPECT_FALSE(gate->advertiserId());
     EXPECT_EQ(gate->getContentRating(), "");
     root->removeChildren();
-    BootUp::resetForNewRun();
-    engine::KeyValueStore::resetShared();
-    engine::AppFolders::clearOverride();
-    std::error_code ec;
-    std::filesystem::remove_all(folders, ec);
 }
 
 TEST_F(ShellServicesTest, WithoutAnAdsSdkTheControllerIsInertAndEveryCallIsSafe) {

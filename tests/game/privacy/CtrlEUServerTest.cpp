@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "engine/core/Run.h"
 #include "engine/net/HttpClient.h"
 #include "tests/game/privacy/PrivacyTestSupport.h"
 #include "tools/refserver/RefServer.h"
@@ -30,7 +31,7 @@ protected:
         ASSERT_TRUE(server->start());
     }
     void TearDown() override {
-        engine::HttpClient::shared().cancelAll();
+        engine::run().http().cancelAll();
         server->stop();
         PrivacyTest::TearDown();
     }
@@ -40,7 +41,7 @@ protected:
         auto end = std::chrono::steady_clock::now() + 5s;
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
-            engine::HttpClient::shared().poll();
+            engine::run().http().poll();
             std::this_thread::sleep_for(2ms);
         }
         return true;
@@ -49,7 +50,7 @@ protected:
     std::string fetchScript() {
         std::string script;
         bool done = false;
-        engine::HttpClient::shared().get(
+        engine::run().http().get(
             server->consentUrl() + "consent.php?&application_id=" + NIMBLETON_APP_ID + "&os=AND",
             [&](const engine::HttpResponse& r) {
                 script = r.body;
@@ -154,7 +155,7 @@ TEST_F(CtrlEUServerTest, AFailedReportLeavesTheCallbackForTheNextSettling) {
     ctrl->consentServer = server->consentUrl();
     ctrl->parseCmdList("int_callback=1; str_note=str_a&b=c#d; save=1;");
     ctrl->makeCallbackToServer();
-    ASSERT_TRUE(frames([&] { return engine::HttpClient::shared().pendingCount() == 0; }));
+    ASSERT_TRUE(frames([&] { return engine::run().http().pendingCount() == 0; }));
     ASSERT_EQ(server->consentReports().size(), 1u);
     EXPECT_EQ(val("int_callback"), V::ofInt(1));
     // The value that holds address marks arrives whole.

@@ -1,10 +1,10 @@
 // The platform facts that the consent request carries.
-#include "game/privacy/PlatformPrivacy.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/core/Run.h"
 #include "engine/device/DeviceInfo.h"
 #include "engine/device/TestDeviceInfo.h"
+#include "game/privacy/PlatformPrivacy.h"
 #include "game/settings/Settings.h"
 
 namespace nimbleton {
@@ -38,9 +38,9 @@ TEST(PlatformPrivacyTest, FactsFromThePlatformDescription) {
 
 TEST(PlatformPrivacyTest, OnTheDesktop) {
     auto device = std::make_shared<engine::TestDeviceInfo>();
-    engine::DeviceInfo::install(device);
+    engine::run().installDevice(device);
     PlatformPrivacy p;
-    engine::DeviceInfo::install(nullptr);
+    engine::run().installDevice(nullptr);
     EXPECT_EQ(p.platformOS(), "LNX");
     EXPECT_FALSE(p.mobile());
     const std::string id = Settings::applicationId();

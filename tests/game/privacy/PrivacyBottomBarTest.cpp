@@ -15,6 +15,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/display/Sprite.h"
 #include "engine/library/Library.h"
 #include "engine/net/HttpClient.h"
@@ -44,10 +45,10 @@ class PrivacyBottomBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::AppFolders::overrideRoot(folders.path());
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         ASSERT_TRUE(loadGameAssets());
         app = std::make_unique<engine::App>(std::make_unique<engine::HeadlessBackend>(), 30);
-        app->addFrameHook([] { engine::HttpClient::shared().poll(); });
+        app->addFrameHook([] { engine::run().http().poll(); });
         server = std::make_unique<refserver::RefServer>();
         ASSERT_TRUE(server->start());
         Settings::overrideConsentServer(server->consentUrl());
@@ -56,12 +57,12 @@ protected:
     }
     void TearDown() override {
         PrivacyPolicy::resetForNewRun();
-        engine::HttpClient::shared().cancelAll();
+        engine::run().http().cancelAll();
         root.reset();
         app.reset();
         server->stop();
         Settings::overrideConsentServer("");
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::AppFolders::clearOverride();
     }
 
@@ -81,7 +82,7 @@ protected:
         pp.EUzone(root);
         ASSERT_TRUE(framesUntil([&] {
             return server->requests("cookie.privacy.php").size() > before &&
-                   engine::HttpClient::shared().pendingCount() == 0;
+                   engine::run().http().pendingCount() == 0;
         }));
         app->step();
     }
@@ -260,7 +261,7 @@ TEST_F(PrivacyBottomBarTest, TheBarShowsUnlessTheAnswerSaysFalse) {
         if (c.shown) {
             EXPECT_TRUE(framesUntil([&] { return barShown(); }, 600));
         } else {
-            ASSERT_TRUE(framesUntil([&] { return engine::HttpClient::shared().pendingCount() == 0; }, 600));
+            ASSERT_TRUE(framesUntil([&] { return engine::run().http().pendingCount() == 0; }, 600));
             for (int i = 0; i < 3; ++i) app->step();
             EXPECT_FALSE(barShown());
         }
@@ -292,7 +293,7 @@ TEST_F(PrivacyBottomBarTest, LearnMoreOpensThePrivacyScreenAndCallsTheLink) {
 
 TEST_F(PrivacyBottomBarTest, TheRetriesEndWhenEUzonesHostMovesToAnotherFrame) {
     Settings::overrideConsentServer("http://127.0.0.1:9/consent/");
-    auto& lib = engine::Library::shared();
+    auto& lib = engine::run().library();
     ASSERT_TRUE(
         lib.loadJson(R"({"symbols": {"TestTwoFrameHost": {"frames": 2, "actions": {"1": ["stop"]}}}})",
                      "PrivacyBottomBarTest", "")

@@ -18,6 +18,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/device/AdvertisingIdSimulated.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/Sprite.h"
@@ -69,20 +70,20 @@ class PrivacyPolicySettlingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::AppFolders::overrideRoot(folders.path());
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         ASSERT_TRUE(loadGameAssets());
         server = std::make_unique<refserver::RefServer>();
         ASSERT_TRUE(server->start());
         Settings::overrideConsentServer(server->consentUrl());
         service = std::make_shared<engine::SimulatedAdvertisingIdService>();
-        engine::AdvertisingIdService::install(service);
+        engine::run().installAdvertisingId(service);
     }
     void TearDown() override {
         endRun();
-        engine::AdvertisingIdService::install(nullptr);
+        engine::run().installAdvertisingId(nullptr);
         server->stop();
         Settings::overrideConsentServer("");
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::AppFolders::clearOverride();
     }
 
@@ -90,7 +91,7 @@ protected:
     void startRun() {
         endRun();
         app = std::make_unique<engine::App>(std::make_unique<engine::HeadlessBackend>(), 30);
-        app->addFrameHook([] { engine::HttpClient::shared().poll(); });
+        app->addFrameHook([] { engine::run().http().poll(); });
         player = std::make_unique<play::Player>(*app, static_cast<engine::HeadlessBackend&>(app->backend()),
                                                 shotDir());
         root = std::make_shared<engine::MovieClip>();
@@ -116,7 +117,7 @@ protected:
         gate.reset();
         PrivacyPolicy::resetForNewRun();
         AdId::resetForNewRun();
-        engine::HttpClient::shared().cancelAll();
+        engine::run().http().cancelAll();
         player.reset();
         root.reset();
         bar.reset();
@@ -134,9 +135,9 @@ protected:
     }
     bool drain() {
         auto end = std::chrono::steady_clock::now() + 10s;
-        while (engine::HttpClient::shared().pendingCount() > 0) {
+        while (engine::run().http().pendingCount() > 0) {
             if (std::chrono::steady_clock::now() > end) return false;
-            engine::HttpClient::shared().poll();
+            engine::run().http().poll();
             std::this_thread::sleep_for(1ms);
         }
         return true;
@@ -277,7 +278,7 @@ TEST_F(PrivacyPolicySettlingTest, FirstStartOnlineAYoungChildWithAParent) {
 TEST_F(PrivacyPolicySettlingTest, AnAdultsConsentIsOverriddenWhereTrackingIsLimited) {
     for (bool limited : {false, true}) {
         SCOPED_TRACE(limited ? "limited" : "not limited");
-        engine::KeyValueStore::shared().remove(test::kConsentRecord);
+        engine::run().store().remove(test::kConsentRecord);
         server->clearRecords();
         service->limitAdTracking = limited;
         startRun();
@@ -339,7 +340,7 @@ TEST_F(PrivacyPolicySettlingTest, OfflineFirstStartSettlesTwiceAndReportsOnce) {
     // Without any server: the same, and the bar is touched by the first settling only.
     endRun();
     server->stop();
-    engine::KeyValueStore::shared().remove(test::kConsentRecord);
+    engine::run().store().remove(test::kConsentRecord);
     engine::LogCapture logs;
     startRun();
     bar->visible = false;
@@ -430,7 +431,7 @@ TEST_F(PrivacyPolicySettlingTest, ASecondStartWithTheStoredAgreementSettlesAtOnc
 }
 
 TEST_F(PrivacyPolicySettlingTest, WithoutAnIdentifierServiceTheControllerStartsAtTheNextFrame) {
-    engine::AdvertisingIdService::install(nullptr);  // the desktop service: not supported
+    engine::run().installAdvertisingId(nullptr);  // the desktop service: not supported
     engine::LogCapture logs;
     startRun();
     EXPECT_TRUE(gate->settling.idReceived()) << "IDFA_RECEIVED came during the gate's creation";
@@ -447,7 +448,7 @@ TEST_F(PrivacyPolicySettlingTest, WithoutAnIdentifierServiceTheControllerStartsA
 TEST_F(PrivacyPolicySettlingTest, AnIdentifierServiceThatNeverAnswersGivesNoIdentifierAfterItsTimeLimit) {
     service->answers = false;
     startRun();
-    const int limitFrames = static_cast<int>(AdId::ANSWER_TIMEOUT_MS / 1000 * 30);
+    const int limitFrames = 5 * 30;  // the five seconds we chose to wait, at 30 frames a second
     for (int i = 0; i < limitFrames - 2; ++i) app->step();
     EXPECT_FALSE(gate->settling.idReceived());
     ASSERT_TRUE(framesUntil([&] { return gate->settling.controllerStarted(); }, 10));

@@ -15,6 +15,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
 #include "engine/net/HttpClient.h"
 #include "engine/store/AppFolders.h"
@@ -26,8 +27,8 @@
 #include "game/privacy/ValueTable.h"
 #include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
-#include "tests/game/privacy/OneAnswerServer.h"
 #include "tests/game/privacy/ConsentRuleNames.h"
+#include "tests/game/privacy/OneAnswerServer.h"
 #include "tools/refserver/RefServer.h"
 
 namespace nimbleton {
@@ -49,12 +50,12 @@ class PrivacyPolicyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::AppFolders::overrideRoot(folders.path());
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         ASSERT_TRUE(loadGameAssets());
         app = std::make_unique<engine::App>(std::make_unique<engine::HeadlessBackend>(), 30);
         // The test decides when answers are delivered: with polling off they wait in the client.
         app->addFrameHook([this] {
-            if (polling) engine::HttpClient::shared().poll();
+            if (polling) engine::run().http().poll();
         });
         root = std::make_shared<engine::MovieClip>();
         root->name = "root";
@@ -63,12 +64,12 @@ protected:
     }
     void TearDown() override {
         PrivacyPolicy::resetForNewRun();
-        engine::HttpClient::shared().cancelAll();
+        engine::run().http().cancelAll();
         root.reset();
         app.reset();
         if (server) server->stop();
         Settings::overrideConsentServer("");
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::AppFolders::clearOverride();
     }
 
@@ -106,7 +107,7 @@ protected:
         auto end = std::chrono::steady_clock::now() + 10s;
         while (pp.scriptRequestPending()) {
             if (std::chrono::steady_clock::now() > end) return false;
-            engine::HttpClient::shared().poll();
+            engine::run().http().poll();
             std::this_thread::sleep_for(1ms);
         }
         return true;
@@ -114,9 +115,9 @@ protected:
     // Polls the client until every request has ended.
     bool drain() {
         auto end = std::chrono::steady_clock::now() + 10s;
-        while (engine::HttpClient::shared().pendingCount() > 0) {
+        while (engine::run().http().pendingCount() > 0) {
             if (std::chrono::steady_clock::now() > end) return false;
-            engine::HttpClient::shared().poll();
+            engine::run().http().poll();
             std::this_thread::sleep_for(1ms);
         }
         return true;
@@ -159,7 +160,7 @@ TEST_F(PrivacyPolicyTest, BeforeInitThereAreNoValuesButtonsOrReport) {
     EXPECT_EQ(pp.btnMainPrivacy(), nullptr);
     EXPECT_EQ(pp.btnMainConsent(), nullptr);
     pp.makeCallbackToServer(false);
-    EXPECT_EQ(engine::HttpClient::shared().pendingCount(), 1u) << "only the privacy page is asked for";
+    EXPECT_EQ(engine::run().http().pendingCount(), 1u) << "only the privacy page is asked for";
 }
 
 TEST_F(PrivacyPolicyTest, AFirstStartAsksForTheScriptAndShowsItsFirstPopup) {
@@ -217,7 +218,7 @@ TEST_F(PrivacyPolicyTest, AFailedRequestRunsTheFallbackTwiceAndReportsOnceWithou
         EXPECT_FALSE(popupShown());
 
         PrivacyPolicy::resetForNewRun();
-        engine::KeyValueStore::shared().remove(test::kConsentRecord);
+        engine::run().store().remove(test::kConsentRecord);
         server->clearRecords();
         formsClosed = 0;
     }
@@ -306,7 +307,7 @@ TEST_F(PrivacyPolicyTest, AnAnswerThatIsNoPopupScriptCountsAsAFailedRequestAndIs
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PrivacyPolicy::resetForNewRun();
-        engine::SharedRecord(CtrlEU::RECORD_NAME).clear();
+        engine::SharedRecord(test::kConsentRecord).clear();
         formsClosed = 0;
         serverScripts = 0;
         test::OneAnswerServer hostile(c.body);
@@ -320,12 +321,12 @@ TEST_F(PrivacyPolicyTest, AnAnswerThatIsNoPopupScriptCountsAsAFailedRequestAndIs
         EXPECT_FALSE(popupShown());
         frames(2);
         EXPECT_FALSE(pp.waiting());
-        EXPECT_EQ(engine::SharedRecord(CtrlEU::RECORD_NAME).data["defaultSettingsData"],
-                  CtrlEU::FALLBACK_SCRIPT)
+        EXPECT_EQ(engine::SharedRecord(test::kConsentRecord).data["defaultSettingsData"],
+                  test::kFallbackScript)
             << "the answer is never stored";
     }
     EXPECT_TRUE(ConsentScriptSource::isPopupScript(kScript));
-    EXPECT_TRUE(ConsentScriptSource::isPopupScript(CtrlEU::FALLBACK_SCRIPT));
+    EXPECT_TRUE(ConsentScriptSource::isPopupScript(test::kFallbackScript));
 }
 
 TEST_F(PrivacyPolicyTest, AStoredAgreementRunsTheStoredScriptsHeadWithoutAskingTheServer) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/display/Stage.h"
 #include "engine/events/Event.h"
 #include "engine/store/AppFolders.h"
@@ -32,14 +33,14 @@ class PrivacyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::AppFolders::overrideRoot(dir.path());
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         stage = engine::Stage::create();
     }
     void TearDown() override {
         if (ctrl) ctrl->removeFromParent();
         ctrl.reset();
         privacyClipFactory() = &makeDefaultPrivacyClip;
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::AppFolders::clearOverride();
     }
 

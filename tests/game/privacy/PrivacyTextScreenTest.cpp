@@ -14,6 +14,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/device/Browser.h"
 #include "engine/net/HttpClient.h"
 #include "engine/store/AppFolders.h"
@@ -59,29 +60,29 @@ class PrivacyTextScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::AppFolders::overrideRoot(folders.path());
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         ASSERT_TRUE(loadGameAssets());
         newApp();
     }
     void TearDown() override {
         PrivacyPolicy::resetForNewRun();
-        engine::HttpClient::shared().cancelAll();
+        engine::run().http().cancelAll();
         app.reset();
         if (server) server->stop();
         Settings::overrideConsentServer("");
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         engine::AppFolders::clearOverride();
     }
 
     void newApp() {
         app.reset();
         app = std::make_unique<engine::App>(std::make_unique<engine::HeadlessBackend>(), 30);
-        app->addFrameHook([] { engine::HttpClient::shared().poll(); });
+        app->addFrameHook([] { engine::run().http().poll(); });
     }
     // A new start of the app on the same device: the controller of the last run is gone.
     void newRun() {
         PrivacyPolicy::resetForNewRun();
-        engine::HttpClient::shared().cancelAll();
+        engine::run().http().cancelAll();
         newApp();
     }
 
@@ -119,9 +120,9 @@ protected:
     // Waits (polling the client) until no request of the screen is under way.
     bool settleNetwork() {
         auto end = std::chrono::steady_clock::now() + 10s;
-        while (engine::HttpClient::shared().pendingCount() > 0) {
+        while (engine::run().http().pendingCount() > 0) {
             if (std::chrono::steady_clock::now() > end) return false;
-            engine::HttpClient::shared().poll();
+            engine::run().http().poll();
             std::this_thread::sleep_for(1ms);
         }
         return true;
@@ -269,7 +270,7 @@ TEST_F(PrivacyTextScreenTest, ATextLongerThanTheCacheFormIsShownAndCachedWhole) 
     ASSERT_TRUE(framesUntil([&] { return s.showsText(); }));
     EXPECT_NE(s.txt->text().find("Paragraph 499"), std::string::npos);
     const std::string html = s.txt->htmlText();
-    ASSERT_GT(html.size(), engine::LengthPrefixedFile::kMaxBytes);
+    ASSERT_GT(html.size(), 65535u);  // more than the cache format holds
 
     // The main file keeps its exact form (an empty text); the whole text lies beside it.
     EXPECT_EQ(engine::LengthPrefixedFile::read(cacheFile("privacypolicy.ptx")), "");

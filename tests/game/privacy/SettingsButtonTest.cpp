@@ -2,6 +2,7 @@
 // two menu buttons, and leaving its host; with a screenshot of the menu in each quarter.
 #include <gtest/gtest.h>
 
+#include "engine/core/Run.h"
 #include "engine/library/Library.h"
 #include "game/privacy/BtnConfig.h"
 #include "game/privacy/BtnConfigMc.h"
@@ -14,7 +15,8 @@ using testing::PopupTestApp;
 
 // A host clip of the game with two frames, as a screen that carries the settings button.
 engine::MovieClipPtr makeHost(engine::Library& lib) {
-    static const char* kHost = R"({"symbols": {"SettingsHost": {"frames": 2, "actions": {"1": "stop", "2": "stop"},
+    static const char* kHost =
+        R"({"symbols": {"SettingsHost": {"frames": 2, "actions": {"1": "stop", "2": "stop"},
         "children": [{"svg": "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect width='10' height='10' fill='#7BD389' fill-opacity='0'/></svg>"}]}}})";
     if (!lib.hasSymbol("SettingsHost")) {
         EXPECT_TRUE(lib.loadJson(kHost, "SettingsButtonTest", ".").empty());
@@ -56,9 +58,15 @@ TEST(SettingsButtonTest, QuarterFromTheScreenPosition) {
         int quarter;
     };
     const Case cases[] = {
-        {100, 100, true, 1}, {1000, 100, true, 2}, {1000, 700, true, 3}, {100, 700, true, 4},
+        {100, 100, true, 1},
+        {1000, 100, true, 2},
+        {1000, 700, true, 3},
+        {100, 700, true, 4},
         // The middle lines count as quarter 1, and so does an object that is not on the screen.
-        {640, 700, true, 1}, {1000, 384, true, 1}, {640, 384, true, 1}, {1000, 700, false, 1},
+        {640, 700, true, 1},
+        {1000, 384, true, 1},
+        {640, 384, true, 1},
+        {1000, 700, false, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(BtnConfig::quarterOf({c.x, c.y}, c.onScreen), c.quarter) << c.x << "," << c.y;
@@ -69,7 +77,7 @@ TEST(SettingsButtonTest, EachQuarterSnapsToItsCornerAndShowsItsMenuFrame) {
     PopupTestApp t;
     useBootGateSettings();
     // A game screen behind the menu, for the screenshots.
-    if (auto scene = engine::Library::shared().create("DemoScene")) t.app->stage().addChildAt(scene, 0);
+    if (auto scene = engine::run().library().create("DemoScene")) t.app->stage().addChildAt(scene, 0);
     struct Case {
         double x, y;
         bool consent;
@@ -149,7 +157,8 @@ TEST(SettingsButtonTest, EachNewGroupTakesTheMenuButtonsOver) {
     // A press on the privacy button of the menu shows the privacy text screen.
     int shown = 0;
     t.ctrl->showPrivacyFun = [&] { ++shown; };
-    t.app->pointerDown(PopupTestApp::centre(*t.ctrl->btnMainPrivacy).x, PopupTestApp::centre(*t.ctrl->btnMainPrivacy).y);
+    t.app->pointerDown(PopupTestApp::centre(*t.ctrl->btnMainPrivacy).x,
+                       PopupTestApp::centre(*t.ctrl->btnMainPrivacy).y);
     EXPECT_EQ(shown, 1);
     t.app->pointerUp(0, 0);
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/core/Run.h"
 #include "engine/library/Library.h"
 #include "game/privacy/PopupScript.h"
 #include "game/privacy/elements/ElementKinds.h"
@@ -59,7 +60,7 @@ class DemoScript {
 public:
     explicit DemoScript(PopupTestApp& t) : t_(t) {
         // The game behind the popups.
-        auto& lib = engine::Library::shared();
+        auto& lib = engine::run().library();
         if (lib.hasSymbol("DemoScene")) {
             if (auto scene = lib.create("DemoScene")) t.app->stage().addChildAt(scene, 0);
         }

@@ -13,6 +13,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
+#include "engine/core/Run.h"
 #include "engine/device/TestDeviceInfo.h"
 #include "engine/display/Stage.h"
 #include "engine/store/AppFolders.h"
@@ -36,9 +37,9 @@ public:
         root_ = std::filesystem::temp_directory_path() / ("nimbleton-popup-" + std::to_string(rd()));
         std::filesystem::create_directories(root_);
         engine::AppFolders::overrideRoot(root_);
-        engine::KeyValueStore::resetShared();
+        engine::run().closeStore();
         device = std::make_shared<engine::TestDeviceInfo>();
-        engine::DeviceInfo::install(device);
+        engine::run().installDevice(device);
         loadGameAssets();
         registerSettingsButtonClasses();
         GM::setRandomSource([this] { return nextRandom(); });
@@ -57,8 +58,8 @@ public:
         app.reset();
         GM::setRandomSource({});
         BtnConfig::settingsSource() = {};
-        engine::DeviceInfo::install(nullptr);
-        engine::KeyValueStore::resetShared();
+        engine::run().installDevice(nullptr);
+        engine::run().closeStore();
         engine::AppFolders::clearOverride();
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
@@ -109,7 +110,8 @@ public:
 
     // Writes a screenshot under the build's screens folder and returns its path.
     std::string screenshot(const std::string& name) {
-        std::filesystem::path dir = std::filesystem::path(NIMBLETON_GEN_DIR).parent_path() / "screens" / "privacy";
+        std::filesystem::path dir =
+            std::filesystem::path(NIMBLETON_GEN_DIR).parent_path() / "screens" / "privacy";
         std::filesystem::create_directories(dir);
         play::Player player(*app, *backend_, dir.string());
         return player.screenshot(name);
