@@ -201,7 +201,8 @@ void VectorArt::writeCacheFile(const std::filesystem::path& p, const SDL_Surface
     // The checksum, the file and the pruning on a thread of their own, off the frame that made the
     // picture; the copy above is all the frame pays. cacheFile() waits for writes in progress.
     writes_.push_back(std::async(std::launch::async, [p, bytes, head]() mutable {
-        head.pixels = pixelSum(reinterpret_cast<const uint32_t*>(bytes->data() + sizeof head), head.w, head.h);
+        head.pixels =
+            pixelSum(reinterpret_cast<const uint32_t*>(bytes->data() + sizeof head), head.w, head.h);
         std::memcpy(bytes->data(), &head, sizeof head);
         // Written without syncing to disk: an entry cut short by a crash fails its check and is made
         // again, and a sync would cost more than the rasterization.
@@ -329,8 +330,8 @@ bool VectorArt::rasterizeBand(int step, SDL_Surface* into, int y0, int rows) con
     if (ok)
         ok = SDL_ConvertPixels(w, rows, got->format->format,
                                static_cast<const uint8_t*>(got->pixels) + (y0 - top) * got->pitch, got->pitch,
-                               SDL_PIXELFORMAT_ARGB8888, static_cast<uint8_t*>(into->pixels) + y0 * into->pitch,
-                               into->pitch) == 0;
+                               SDL_PIXELFORMAT_ARGB8888,
+                               static_cast<uint8_t*>(into->pixels) + y0 * into->pitch, into->pitch) == 0;
     if (got) SDL_FreeSurface(got);
     return ok;
 }

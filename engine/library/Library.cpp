@@ -124,7 +124,8 @@ void Library::prepareSlice(double budgetMs) {
     auto t0 = std::chrono::steady_clock::now();
     size_t done = 0;
     while (done < prepareQueue_.size()) {
-        double used = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        double used =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (used >= budgetMs && done > 0) break;
         auto& job = prepareQueue_[done];
         auto a = job.art.lock();
@@ -242,8 +243,8 @@ std::vector<std::string> Library::checkReferences(const std::string& origin) {
             for (auto& kf : layer.keyframes)
                 for (auto& inst : kf.instances) {
                     if (inst.symbol.rfind("@", 0) == 0) continue;
-                    if (!hasSymbol(inst.symbol) && !classes_.count(inst.symbol) && inst.symbol != "MovieClip" &&
-                        inst.symbol != "Sprite") {
+                    if (!hasSymbol(inst.symbol) && !classes_.count(inst.symbol) &&
+                        inst.symbol != "MovieClip" && inst.symbol != "Sprite") {
                         errors.push_back(sym.origin + ": symbol \"" + name + "\": child \"" + inst.name +
                                          "\" names the missing symbol \"" + inst.symbol + "\"");
                         log("[library] " + errors.back());

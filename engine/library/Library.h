@@ -5,8 +5,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <nlohmann/json_fwd.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,7 +116,8 @@ private:
     std::vector<std::string> loadFile(size_t index);
     std::vector<std::string> checkReferences(const std::string& origin);
     Subscription prepareTick_;
-    void collectArt(const std::string& name, double scale, int depth, std::set<std::pair<std::string, int>>& seen);
+    void collectArt(const std::string& name, double scale, int depth,
+                    std::set<std::pair<std::string, int>>& seen);
     std::shared_ptr<DisplayObject> makeInstance(const InstanceSpec& spec);
 };
 

@@ -11,9 +11,12 @@
 using namespace engine;
 
 namespace {
-const char* kDot = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-10 -10 20 20'><circle r='9' fill='#7BD389'/></svg>";
+const char* kDot =
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-10 -10 20 20'><circle r='9' fill='#7BD389'/></svg>";
 
-void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void write(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 }  // namespace
 
 // A screen's file is read when one of its symbols is first needed; what it names in other files
@@ -21,8 +24,9 @@ void write(const std::filesystem::path& p, const std::string& text) { std::ofstr
 TEST(LibraryOnDemandTest, AFileIsReadWhenItsSymbolIsFirstNeeded) {
     Platform platform(true);
     enginetest::TempDir dir;
-    write(dir.path() / "cover.json",
-          R"({"symbols": {"Cover": {"children": [{"symbol": "Badge", "name": "badge", "x": 5}, {"art": "dot"}]},
+    write(
+        dir.path() / "cover.json",
+        R"({"symbols": {"Cover": {"children": [{"symbol": "Badge", "name": "badge", "x": 5}, {"art": "dot"}]},
                           "CoverButton": {"children": [{"art": "dot"}]}}})");
     write(dir.path() / "parts.json", std::string(R"({"art": {"dot": ")") + kDot + R"("},
           "symbols": {"Badge": {"frames": 2, "children": [{"art": "dot", "name": "face"}]}}})");
@@ -57,8 +61,9 @@ TEST(LibraryOnDemandTest, ErrorsOfAFileShowWhenItIsRead) {
     Platform platform(true);
     enginetest::TempDir dir;
     write(dir.path() / "broken.json", R"({"symbols": {"Half": {"children": [)");
-    write(dir.path() / "screen.json",
-          R"({"symbols": {"Screen": {"children": [{"symbol": "Gone", "name": "g"}]}, "Other": {"children": []}}})");
+    write(
+        dir.path() / "screen.json",
+        R"({"symbols": {"Screen": {"children": [{"symbol": "Gone", "name": "g"}]}, "Other": {"children": []}}})");
     std::vector<std::string> lines;
     setLogSink([&](const std::string& line, bool) { lines.push_back(line); });
     Library lib;
@@ -70,5 +75,6 @@ TEST(LibraryOnDemandTest, ErrorsOfAFileShowWhenItIsRead) {
     EXPECT_TRUE(lib.create("Other"));
     setLogSink(nullptr);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "[library] screen.json: symbol \"Screen\": child \"g\" names the missing symbol \"Gone\"");
+    EXPECT_EQ(lines[0],
+              "[library] screen.json: symbol \"Screen\": child \"g\" names the missing symbol \"Gone\"");
 }

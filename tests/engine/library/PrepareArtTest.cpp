@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -122,9 +121,11 @@ TEST(PrepareArtTest, ASymbolsArtIsMadeAheadAtTheScaleItIsDrawnAt) {
     Library lib;
     const std::string big =
         "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1280 768'><rect width='1280' height='768' "
-        "fill='#BFE8FF'/><circle cx='640' cy='384' r='300' fill='#FFD166' stroke='#3B2A20' stroke-width='6'/></svg>";
+        "fill='#BFE8FF'/><circle cx='640' cy='384' r='300' fill='#FFD166' stroke='#3B2A20' "
+        "stroke-width='6'/></svg>";
     const std::string dot =
-        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-100 -100 200 200'><circle r='90' fill='#FF8FAB'/></svg>";
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-100 -100 200 200'><circle r='90' "
+        "fill='#FF8FAB'/></svg>";
     std::string json = R"({"art": {"bg": ")" + big + R"(", "dot": ")" + dot + R"("},
       "symbols": {
         "Screen": {"children": [{"art": "bg"}, {"symbol": "Badge", "name": "badge", "scale": 0.5}]},
