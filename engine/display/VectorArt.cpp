@@ -151,6 +151,16 @@ void pruneCache(const std::filesystem::path& dir) {
 }
 }  // namespace
 
+std::pair<int, int> VectorArt::rasterSize(int step) const {
+    // As the SVG loader sizes its picture: one scale for both axes, in float, rounded up, so a
+    // picture may come out a pixel wider or taller than asked.
+    auto [w, h] = pixelSize(step);
+    float bw = float(bounds_.width), bh = float(bounds_.height);
+    float sf = std::min(float(w) / bw, float(h) / bh);
+    float pw = bw * sf, ph = bh * sf;
+    return {std::max(1, int(std::ceil(pw))), std::max(1, int(std::ceil(ph)))};
+}
+
 std::filesystem::path VectorArt::cacheFile(int step) const {
     waitWrites();
     auto [w, h] = pixelSize(step);
@@ -320,15 +330,16 @@ bool VectorArt::rasterizeBand(int step, SDL_Surface* into, int y0, int rows) con
     float sf = std::min(float(w) / float(bounds_.width), float(h) / float(bounds_.height));
     // One row more on each side, so the loader's fix-up of transparent edge pixels sees the same
     // neighbours as in the whole picture.
-    int top = std::max(0, y0 - 1), bottom = std::min(h, y0 + rows + 1);
+    int top = std::max(0, y0 - 1), bottom = std::min(into->h, y0 + rows + 1);
     std::string band = bandSvg(bounds_.y + top / double(sf), (bottom - top) / double(sf));
     if (band.empty()) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(band.data(), int(band.size()));
     SDL_Surface* got = rw ? IMG_LoadSizedSVG_RW(rw, w, bottom - top) : nullptr;
     if (rw) SDL_RWclose(rw);
-    bool ok = got && got->w >= w && got->h >= y0 + rows - top;
+    int columns = got ? std::min(got->w, into->w) : 0;
+    bool ok = got && columns >= into->w - 1 && got->h >= y0 + rows - top;
     if (ok)
-        ok = SDL_ConvertPixels(w, rows, got->format->format,
+        ok = SDL_ConvertPixels(columns, rows, got->format->format,
                                static_cast<const uint8_t*>(got->pixels) + (y0 - top) * got->pitch, got->pitch,
                                SDL_PIXELFORMAT_ARGB8888,
                                static_cast<uint8_t*>(into->pixels) + y0 * into->pitch, into->pitch) == 0;
@@ -347,18 +358,19 @@ RasterPtr VectorArt::fromPixels(SDL_Surface* s, int step, bool fromDisk) {
 
 RasterPtr VectorArt::rasterize(int step) {
     auto [w, h] = pixelSize(step);
+    auto [rw0, rh] = rasterSize(step);
     auto part = partial_.find(step);
     if (part != partial_.end()) {
         // Begun ahead: the remaining bands now.
         std::unique_ptr<Partial> p = std::move(part->second);
         partial_.erase(part);
-        if (rasterizeBand(step, p->pixels, p->rows, h - p->rows)) {
+        if (rasterizeBand(step, p->pixels, p->rows, rh - p->rows)) {
             ++counter();
             SDL_Surface* s = std::exchange(p->pixels, nullptr);
             return fromPixels(s, step, false);
         }
     }
-    SDL_Surface* s = readCacheFile(cacheFile(step), w, h, step, contentHash());
+    SDL_Surface* s = readCacheFile(cacheFile(step), rw0, rh, step, contentHash());
     bool fromDisk = s != nullptr;
     if (!s) {
         SDL_RWops* rw = SDL_RWFromConstMem(svg_.data(), int(svg_.size()));
@@ -374,7 +386,7 @@ RasterPtr VectorArt::rasterize(int step) {
 bool VectorArt::prepare(int step, double budgetMs) {
     if (rasters_.count(step)) return true;
     auto t0 = std::chrono::steady_clock::now();
-    auto [w, h] = pixelSize(step);
+    auto [w, h] = rasterSize(step);
     auto& p = partial_[step];
     if (!p) {
         // First slice: the disk cache entry, or a small picture whole.

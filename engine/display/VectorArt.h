@@ -78,6 +78,7 @@ private:
     // Rasterizes rows [y0, y0 + rows) of a step into `into` (ARGB8888, the whole picture's size).
     bool rasterizeBand(int step, SDL_Surface* into, int y0, int rows) const;
     std::string bandSvg(double y, double height) const;
+    std::pair<int, int> rasterSize(int step) const;
     static SDL_Surface* readCacheFile(const std::filesystem::path& p, int w, int h, int step,
                                       uint64_t content);
     void writeCacheFile(const std::filesystem::path& p, const SDL_Surface* s, int step, uint64_t content);
