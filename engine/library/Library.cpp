@@ -266,10 +266,19 @@ void Library::needSymbol(const std::string& name) {
 void Library::needArt(const std::string& id) {
     if (art_.count(id)) return;
     auto it = fileOfArt_.find(id);
-    if (it == fileOfArt_.end() || files_[it->second].loaded) return;
-    std::string origin = files_[it->second].name;
-    loadFile(it->second);
-    checkReferences(origin);
+    if (it != fileOfArt_.end() && !files_[it->second].loaded) {
+        std::string origin = files_[it->second].name;
+        loadFile(it->second);
+        checkReferences(origin);
+        return;
+    }
+    // A picture of the art folder that no file read so far names (read as a file that names it would).
+    if (!loadOnDemand || artDir_.empty() || id.empty() || id.find("..") != std::string::npos ||
+        id.find('/') != std::string::npos || id.find('\\') != std::string::npos)
+        return;
+    std::string svg;
+    if (!readFile(artDir_ + "/" + id + ".svg", svg)) return;
+    if (auto art = VectorArt::fromSvg(svg, id + ".svg", probeArt)) art_[id] = art;
 }
 
 std::vector<std::string> Library::loadJson(const std::string& text, const std::string& origin,

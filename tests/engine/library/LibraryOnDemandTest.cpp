@@ -51,6 +51,10 @@ TEST(LibraryOnDemandTest, AFileIsReadWhenItsSymbolIsFirstNeeded) {
     EXPECT_FALSE(lib.fileLoaded("level.json"));
     // The picture comes from the other file: the same art object everywhere.
     EXPECT_EQ(lib.art("dot"), lib.art("dot"));
+    // A picture of the art folder is found by its name, as a file naming it would find it.
+    write(dir.path() / "loose.svg", kDot);
+    EXPECT_TRUE(lib.art("loose"));
+    EXPECT_FALSE(lib.art("../loose"));
     EXPECT_TRUE(lib.timeline("Level"));
     EXPECT_TRUE(lib.fileLoaded("level.json"));
 }
