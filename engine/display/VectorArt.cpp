@@ -3,11 +3,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <regex>
+#include <future>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/store/AppFolders.h"
@@ -27,20 +30,49 @@ int stepIndex(double scale) {
 
 uint64_t VectorArt::rasterizations() { return counter(); }
 
+namespace {
+// The four numbers of the first viewBox attribute after "<svg" (white space or commas between them).
+bool viewBoxOf(const std::string& svg, double box[4]) {
+    size_t open = svg.find("<svg");
+    if (open == std::string::npos) return false;
+    for (size_t at = svg.find("viewBox", open); at != std::string::npos; at = svg.find("viewBox", at + 7)) {
+        size_t i = at + 7;
+        while (i < svg.size() && std::isspace(static_cast<unsigned char>(svg[i]))) ++i;
+        if (i >= svg.size() || svg[i] != '=') continue;
+        ++i;
+        while (i < svg.size() && std::isspace(static_cast<unsigned char>(svg[i]))) ++i;
+        if (i >= svg.size() || (svg[i] != '"' && svg[i] != '\'')) continue;
+        size_t end = svg.find(svg[i], i + 1);
+        if (end == std::string::npos) return false;
+        std::string v = svg.substr(i + 1, end - i - 1);
+        for (char& c : v)
+            if (c == ',') c = ' ';
+        const char* p = v.c_str();
+        for (int k = 0; k < 4; ++k) {
+            char* next = nullptr;
+            box[k] = std::strtod(p, &next);
+            if (next == p || !std::isfinite(box[k])) return false;
+            p = next;
+        }
+        while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+        return *p == 0;
+    }
+    return false;
+}
+}  // namespace
+
 double VectorArt::scaleStep(double scale) { return std::pow(2.0, stepIndex(scale) / 4.0); }
 
 std::shared_ptr<VectorArt> VectorArt::fromSvg(const std::string& svg, const std::string& origin, bool probe) {
     auto art = std::shared_ptr<VectorArt>(new VectorArt());
     art->svg_ = svg;
     art->origin_ = origin;
-    static const std::regex vb(
-        R"(viewBox\s*=\s*["']\s*([-\d.eE]+)[\s,]+([-\d.eE]+)[\s,]+([-\d.eE]+)[\s,]+([-\d.eE]+)\s*["'])");
-    std::smatch m;
-    if (svg.find("<svg") == std::string::npos || !std::regex_search(svg, m, vb)) {
+    double box[4] = {0, 0, 0, 0};
+    if (!viewBoxOf(svg, box)) {
         log("[library] SVG without <svg> and viewBox in " + origin);
         return nullptr;
     }
-    art->bounds_ = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+    art->bounds_ = {box[0], box[1], box[2], box[3]};
     if (art->bounds_.width <= 0 || art->bounds_.height <= 0) {
         log("[library] SVG with an empty viewBox in " + origin);
         return nullptr;
@@ -90,6 +122,12 @@ uint64_t pixelSum(const SDL_Surface* s) {
     }
     return h;
 }
+// The same of packed rows.
+uint64_t pixelSum(const uint32_t* px, uint32_t w, uint32_t rows) {
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0, n = size_t(w) * rows; i < n; ++i) h = (h ^ px[i]) * 0x100000001B3ull;
+    return h;
+}
 
 std::filesystem::path cacheFolder() { return AppFolders::storage() / "rastercache"; }
 
@@ -113,7 +151,18 @@ void pruneCache(const std::filesystem::path& dir) {
 }
 }  // namespace
 
+std::pair<int, int> VectorArt::rasterSize(int step) const {
+    // As the SVG loader sizes its picture: one scale for both axes, in float, rounded up, so a
+    // picture may come out a pixel wider or taller than asked.
+    auto [w, h] = pixelSize(step);
+    float bw = float(bounds_.width), bh = float(bounds_.height);
+    float sf = std::min(float(w) / bw, float(h) / bh);
+    float pw = bw * sf, ph = bh * sf;
+    return {std::max(1, int(std::ceil(pw))), std::max(1, int(std::ceil(ph)))};
+}
+
 std::filesystem::path VectorArt::cacheFile(int step) const {
+    waitWrites();
     auto [w, h] = pixelSize(step);
     if (!g_diskCache || w * h < kCacheMinPixels) return {};
     char name[80];
@@ -154,29 +203,43 @@ SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int
 void VectorArt::writeCacheFile(const std::filesystem::path& p, const SDL_Surface* s, int step,
                                uint64_t content) {
     if (p.empty() || !s) return;
-    CacheHead head{kCacheMagic, uint32_t(s->w), uint32_t(s->h), uint32_t(step), content, pixelSum(s)};
-    std::string bytes(sizeof head + size_t(s->w) * s->h * 4, '\0');
-    std::memcpy(bytes.data(), &head, sizeof head);
+    CacheHead head{kCacheMagic, uint32_t(s->w), uint32_t(s->h), uint32_t(step), content, 0};
+    auto bytes = std::make_shared<std::string>(sizeof head + size_t(s->w) * s->h * 4, '\0');
     for (int y = 0; y < s->h; ++y)
-        std::memcpy(bytes.data() + sizeof head + size_t(y) * s->w * 4,
+        std::memcpy(bytes->data() + sizeof head + size_t(y) * s->w * 4,
                     static_cast<const char*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
-    // Written without syncing to disk: an entry cut short by a crash fails its check and is made again,
-    // and a sync would cost the frame more than the rasterization.
-    std::error_code ec;
-    std::filesystem::create_directories(p.parent_path(), ec);
-    std::filesystem::path tmp = p;
-    tmp += ".part";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f || !f.write(bytes.data(), std::streamsize(bytes.size()))) return;
-    }
-    std::filesystem::rename(tmp, p, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return;
-    }
-    pruneCache(p.parent_path());
+    // The checksum, the file and the pruning on a thread of their own, off the frame that made the
+    // picture; the copy above is all the frame pays. cacheFile() waits for writes in progress.
+    writes_.push_back(std::async(std::launch::async, [p, bytes, head]() mutable {
+        head.pixels =
+            pixelSum(reinterpret_cast<const uint32_t*>(bytes->data() + sizeof head), head.w, head.h);
+        std::memcpy(bytes->data(), &head, sizeof head);
+        // Written without syncing to disk: an entry cut short by a crash fails its check and is made
+        // again, and a sync would cost more than the rasterization.
+        std::error_code ec;
+        std::filesystem::create_directories(p.parent_path(), ec);
+        std::filesystem::path tmp = p;
+        tmp += ".part";
+        {
+            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+            if (!f || !f.write(bytes->data(), std::streamsize(bytes->size()))) return;
+        }
+        std::filesystem::rename(tmp, p, ec);
+        if (ec) {
+            std::filesystem::remove(tmp, ec);
+            return;
+        }
+        pruneCache(p.parent_path());
+    }));
 }
+
+void VectorArt::waitWrites() const {
+    for (auto& w : writes_)
+        if (w.valid()) w.wait();
+    writes_.clear();
+}
+
+VectorArt::~VectorArt() { waitWrites(); }
 
 void VectorArt::setDiskCache(bool on) { g_diskCache = on; }
 
@@ -190,12 +253,125 @@ std::pair<int, int> VectorArt::pixelSize(int step) const {
 
 bool VectorArt::hasRaster(int step) const { return rasters_.count(step) != 0; }
 
+VectorArt::Partial::~Partial() {
+    if (pixels) SDL_FreeSurface(pixels);
+}
+
+namespace {
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Pictures smaller than this are made whole in one slice; larger ones in bands of rows.
+constexpr int kBandMinPixels = 256 * 256;
+
+// The start tag of the root element: [begin, end) of its attributes.
+bool rootTag(const std::string& svg, size_t& begin, size_t& end) {
+    size_t open = svg.find("<svg");
+    if (open == std::string::npos) return false;
+    size_t close = svg.find('>', open);
+    if (close == std::string::npos) return false;
+    begin = open + 4;
+    end = svg[close - 1] == '/' ? close - 1 : close;
+    return true;
+}
+
+// The value of a root attribute (name preceded by white space), or empty.
+std::string rootAttr(const std::string& tag, const std::string& name) {
+    for (size_t at = tag.find(name + "="); at != std::string::npos; at = tag.find(name + "=", at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+        size_t q = at + name.size() + 1;
+        if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) return {};
+        size_t e = tag.find(tag[q], q + 1);
+        return e == std::string::npos ? std::string() : tag.substr(q + 1, e - q - 1);
+    }
+    return {};
+}
+
+// The tag without the named attribute.
+std::string dropAttr(std::string tag, const std::string& name) {
+    for (size_t at = tag.find(name + "="); at != std::string::npos; at = tag.find(name + "=", at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+        size_t q = at + name.size() + 1;
+        if (q >= tag.size()) break;
+        size_t e = tag.find(tag[q], q + 1);
+        if (e == std::string::npos) break;
+        tag.erase(at, e + 1 - at);
+        break;
+    }
+    return tag;
+}
+}  // namespace
+
+std::string VectorArt::bandSvg(double y, double height) const {
+    size_t b = 0, e = 0;
+    if (!rootTag(svg_, b, e)) return {};
+    std::string tag = svg_.substr(b, e - b);
+    // Bands only where the root's size is its view (as in all of the game's art): a root with another
+    // width or height scales its content, and a cut view would change that scale.
+    for (const char* dim : {"width", "height"}) {
+        std::string v = rootAttr(tag, dim);
+        if (v.empty()) continue;
+        char* rest = nullptr;
+        double d = std::strtod(v.c_str(), &rest);
+        double want = dim[0] == 'w' ? bounds_.width : bounds_.height;
+        if ((*rest && std::strcmp(rest, "px") != 0) || std::fabs(d - want) > 1e-6) return {};
+    }
+    for (const char* a : {"viewBox", "width", "height", "preserveAspectRatio"}) tag = dropAttr(tag, a);
+    char attrs[200];
+    std::snprintf(attrs, sizeof attrs, " width=\"%.9g\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\"",
+                  bounds_.width, height, bounds_.x, y, bounds_.width, height);
+    return svg_.substr(0, b) + tag + attrs + svg_.substr(e);
+}
+
+bool VectorArt::rasterizeBand(int step, SDL_Surface* into, int y0, int rows) const {
+    auto [w, h] = pixelSize(step);
+    // The scale the whole picture is drawn at (as the SVG loader picks it from the asked size).
+    float sf = std::min(float(w) / float(bounds_.width), float(h) / float(bounds_.height));
+    // One row more on each side, so the loader's fix-up of transparent edge pixels sees the same
+    // neighbours as in the whole picture.
+    int top = std::max(0, y0 - 1), bottom = std::min(into->h, y0 + rows + 1);
+    std::string band = bandSvg(bounds_.y + top / double(sf), (bottom - top) / double(sf));
+    if (band.empty()) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(band.data(), int(band.size()));
+    SDL_Surface* got = rw ? IMG_LoadSizedSVG_RW(rw, w, bottom - top) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    int columns = got ? std::min(got->w, into->w) : 0;
+    bool ok = got && columns >= into->w - 1 && got->h >= y0 + rows - top;
+    if (ok)
+        ok = SDL_ConvertPixels(columns, rows, got->format->format,
+                               static_cast<const uint8_t*>(got->pixels) + (y0 - top) * got->pitch, got->pitch,
+                               SDL_PIXELFORMAT_ARGB8888,
+                               static_cast<uint8_t*>(into->pixels) + y0 * into->pitch, into->pitch) == 0;
+    if (got) SDL_FreeSurface(got);
+    return ok;
+}
+
+RasterPtr VectorArt::fromPixels(SDL_Surface* s, int step, bool fromDisk) {
+    RasterPtr r = Raster::adopt(s);
+    if (!r) return nullptr;
+    r->touch();
+    r->noteOpacity();
+    if (!fromDisk) writeCacheFile(cacheFile(step), r->surface(), step, contentHash());
+    return r;
+}
+
 RasterPtr VectorArt::rasterize(int step) {
     auto [w, h] = pixelSize(step);
-    std::filesystem::path cached = cacheFile(step);
-    SDL_Surface* s = nullptr;
-    bool fromDisk = false;
-    if ((s = readCacheFile(cached, w, h, step, contentHash()))) fromDisk = true;
+    auto [rw0, rh] = rasterSize(step);
+    auto part = partial_.find(step);
+    if (part != partial_.end()) {
+        // Begun ahead: the remaining bands now.
+        std::unique_ptr<Partial> p = std::move(part->second);
+        partial_.erase(part);
+        if (rasterizeBand(step, p->pixels, p->rows, rh - p->rows)) {
+            ++counter();
+            SDL_Surface* s = std::exchange(p->pixels, nullptr);
+            return fromPixels(s, step, false);
+        }
+    }
+    SDL_Surface* s = readCacheFile(cacheFile(step), rw0, rh, step, contentHash());
+    bool fromDisk = s != nullptr;
     if (!s) {
         SDL_RWops* rw = SDL_RWFromConstMem(svg_.data(), int(svg_.size()));
         if (!rw) return nullptr;
@@ -204,12 +380,52 @@ RasterPtr VectorArt::rasterize(int step) {
         ++counter();
         if (!s) return nullptr;
     }
-    RasterPtr r = Raster::adopt(s);
-    if (!r) return nullptr;
-    r->touch();
-    r->noteOpacity();
-    if (!fromDisk) writeCacheFile(cached, r->surface(), step, contentHash());
-    return r;
+    return fromPixels(s, step, fromDisk);
+}
+
+bool VectorArt::prepare(int step, double budgetMs) {
+    if (rasters_.count(step)) return true;
+    auto t0 = std::chrono::steady_clock::now();
+    auto [w, h] = rasterSize(step);
+    auto& p = partial_[step];
+    if (!p) {
+        // First slice: the disk cache entry, or a small picture whole.
+        p = std::make_unique<Partial>();
+        std::filesystem::path file = cacheFile(step);
+        std::error_code ec;
+        bool onDisk = !file.empty() && std::filesystem::exists(file, ec);
+        if (onDisk || w * h < kBandMinPixels || bandSvg(bounds_.y, bounds_.height).empty()) {
+            partial_.erase(step);
+            if (RasterPtr r = rasterize(step)) rasters_[step] = r;
+            return true;
+        }
+        p->pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!p->pixels) {
+            partial_.erase(step);
+            return true;
+        }
+    }
+    for (bool first = true; p->rows < h; first = false) {
+        double left = budgetMs - msSince(t0);
+        if (left <= 0 && !first) return false;
+        // The first band is a probe; later bands fill what the budget leaves.
+        int rows = p->msPerRow > 0 ? int(left / p->msPerRow) : 32;
+        rows = std::clamp(rows, 16, h - p->rows);
+        auto b0 = std::chrono::steady_clock::now();
+        if (!rasterizeBand(step, p->pixels, p->rows, rows)) {
+            // A band that does not come out: the picture is made whole when drawn.
+            partial_.erase(step);
+            return true;
+        }
+        double took = msSince(b0);
+        p->msPerRow = p->msPerRow > 0 ? (p->msPerRow + took / rows) / 2 : took / rows;
+        p->rows += rows;
+    }
+    SDL_Surface* s = std::exchange(p->pixels, nullptr);
+    partial_.erase(step);
+    ++counter();
+    if (RasterPtr r = fromPixels(s, step, false)) rasters_[step] = r;
+    return true;
 }
 
 RasterPtr VectorArt::rasterAt(double scale) {

@@ -4,10 +4,12 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/display/Geom.h"
 #include "engine/display/Raster.h"
@@ -16,6 +18,9 @@ namespace engine {
 
 class VectorArt {
 public:
+    ~VectorArt();
+    VectorArt(const VectorArt&) = delete;
+    VectorArt& operator=(const VectorArt&) = delete;
     // nullptr (and a log line naming origin) when the SVG has no viewBox or, with probe set, does not
     // parse. Probing costs a small rasterization; the validator probes every picture of the library.
     static std::shared_ptr<VectorArt> fromSvg(const std::string& svg, const std::string& origin,
@@ -24,7 +29,13 @@ public:
     const Rect& bounds() const { return bounds_; }
     const std::string& svg() const { return svg_; }
     // Picture for drawing at `scale` output pixels per unit (rounded up to a quarter-octave step).
+    // A picture that prepare() has begun is finished from where it stands.
     RasterPtr rasterAt(double scale);
+    // Makes the picture of a step ahead of its first draw, a slice at a time: one call does about
+    // budgetMs of work (at least one band of rows, or the read of the disk cache entry) and says
+    // whether the picture is made. Large pictures are rasterized in bands of rows, each band from
+    // the same SVG with its view cut to the band, so a slice stays short.
+    bool prepare(int step, double budgetMs);
     // Lets go of pictures not drawn since frame `before` that the disk cache holds (they are read
     // again when next drawn), so a screen's art does not stay in memory after the screen. Pictures
     // something else still holds are kept.
@@ -43,21 +54,36 @@ public:
     // Keep large rasterized pictures in the app storage folder between runs (the app turns it on).
     static void setDiskCache(bool on);
     // The disk cache entry of a step (empty when the cache is off or the picture small), named by the
-    // SVG's content and the step.
+    // SVG's content and the step; entries of this art being written are on disk when it returns.
     std::filesystem::path cacheFile(int step) const;
     uint64_t contentHash() const;
 
 private:
+    VectorArt() = default;
     std::string svg_;
     std::string origin_;
     Rect bounds_;
     std::map<int, RasterPtr> rasters_;  // by quarter-octave step
     mutable uint64_t contentHash_ = 0;
+    // A picture being made in bands: the rows made so far and the time a row took.
+    struct Partial {
+        SDL_Surface* pixels = nullptr;
+        int rows = 0;
+        double msPerRow = 0;
+        ~Partial();
+    };
+    std::map<int, std::unique_ptr<Partial>> partial_;
     RasterPtr rasterize(int step);
+    RasterPtr fromPixels(SDL_Surface* s, int step, bool fromDisk);
+    // Rasterizes rows [y0, y0 + rows) of a step into `into` (ARGB8888, the whole picture's size).
+    bool rasterizeBand(int step, SDL_Surface* into, int y0, int rows) const;
+    std::string bandSvg(double y, double height) const;
+    std::pair<int, int> rasterSize(int step) const;
     static SDL_Surface* readCacheFile(const std::filesystem::path& p, int w, int h, int step,
                                       uint64_t content);
-    static void writeCacheFile(const std::filesystem::path& p, const SDL_Surface* s, int step,
-                               uint64_t content);
+    void writeCacheFile(const std::filesystem::path& p, const SDL_Surface* s, int step, uint64_t content);
+    mutable std::vector<std::future<void>> writes_;  // disk cache entries being written
+    void waitWrites() const;
 };
 
 using VectorArtPtr = std::shared_ptr<VectorArt>;

@@ -1,15 +1,21 @@
 #include "engine/library/Library.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/display/Shape.h"
+#include "engine/display/Stage.h"
+#include "engine/time/Clock.h"
 
 namespace engine {
 
@@ -38,18 +44,27 @@ Library::Library() = default;
 Library::~Library() = default;
 
 void Library::clear() {
+    files_.clear();
+    fileOfSymbol_.clear();
+    fileOfArt_.clear();
     symbols_.clear();
     art_.clear();
+    prepareQueue_.clear();
+    prepareTick_.reset();
     texts_.clear();
 }
 
 std::vector<std::string> Library::symbolNames() const {
-    std::vector<std::string> out;
-    for (auto& [n, s] : symbols_) out.push_back(n);
-    return out;
+    std::set<std::string> out;
+    for (auto& [n, s] : symbols_) out.insert(n);
+    for (auto& [n, f] : fileOfSymbol_) out.insert(n);
+    return {out.begin(), out.end()};
 }
 
+// Reading a file on first need changes what the library has read, not what it says, so the
+// accessors that may need a file stay const.
 std::shared_ptr<const Timeline> Library::timeline(const std::string& name) const {
+    const_cast<Library*>(this)->needSymbol(name);
     auto it = symbols_.find(name);
     return it == symbols_.end() ? nullptr : it->second.timeline;
 }
@@ -57,6 +72,7 @@ std::shared_ptr<const Timeline> Library::timeline(const std::string& name) const
 void Library::registerClass(const std::string& name, ClassFactory f) { classes_[name] = std::move(f); }
 
 VectorArtPtr Library::art(const std::string& id) const {
+    const_cast<Library*>(this)->needArt(id);
     auto it = art_.find(id);
     return it == art_.end() ? nullptr : it->second;
 }
@@ -65,35 +81,169 @@ void Library::releaseIdleArt(uint64_t before) {
     for (auto& [id, a] : art_) a->releaseIdle(before);
 }
 
+void Library::prepare(const std::string& name) {
+    if (!hasSymbol(name)) return;
+    // Drawn at the output's scale of the design area.
+    double out = 1;
+    if (auto* app = App::current())
+        out = std::max(app->backend().outputWidth() / Stage::DESIGN_WIDTH,
+                       app->backend().outputHeight() / Stage::DESIGN_HEIGHT);
+    std::set<std::pair<std::string, int>> seen;
+    collectArt(name, out, 0, seen);
+    // Subscribed again on each call: a new app starts the clock again without its ticks. The work
+    // starts on the next frame: the frame that switches screens has its own to do.
+    if (prepareQueue_.empty()) return;
+    uint64_t calledIn = run().clock().frameCount();
+    prepareTick_ = run().clock().tick([this, calledIn] {
+        if (run().clock().frameCount() != calledIn) prepareSlice(prepareBudgetMs);
+    });
+}
+
+void Library::collectArt(const std::string& name, double scale, int depth,
+                         std::set<std::pair<std::string, int>>& seen) {
+    needSymbol(name);
+    auto it = symbols_.find(name);
+    if (it == symbols_.end() || depth > 16) return;
+    for (auto& layer : it->second.timeline->layers)
+        for (auto& kf : layer.keyframes)
+            for (auto& inst : kf.instances) {
+                double s = scale * std::max(std::fabs(inst.scaleX), std::fabs(inst.scaleY));
+                if (s <= 0) continue;
+                int step = VectorArt::stepIndexOf(s);
+                if (!seen.insert({inst.symbol, step}).second) continue;
+                if (inst.symbol.rfind(ART_PREFIX, 0) == 0) {
+                    if (auto a = art(inst.symbol.substr(5)); a && !a->hasRaster(step))
+                        prepareQueue_.push_back({a, step});
+                } else if (inst.symbol.rfind("@", 0) != 0) {
+                    collectArt(inst.symbol, s, depth + 1, seen);
+                }
+            }
+}
+
+void Library::prepareSlice(double budgetMs) {
+    auto t0 = std::chrono::steady_clock::now();
+    size_t done = 0;
+    while (done < prepareQueue_.size()) {
+        double used =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (used >= budgetMs && done > 0) break;
+        auto& job = prepareQueue_[done];
+        auto a = job.art.lock();
+        if (a && !a->prepare(job.step, budgetMs - used)) break;
+        ++done;
+    }
+    prepareQueue_.erase(prepareQueue_.begin(), prepareQueue_.begin() + long(done));
+    if (prepareQueue_.empty()) prepareTick_.reset();
+}
+
+namespace {
+// The member names of the top-level objects "symbols" and "art" of a library file, found without
+// building the document; false when the text does not hold together as JSON objects and lists.
+bool scanNames(const std::string& t, std::vector<std::string>& symbols, std::vector<std::string>& arts) {
+    int depth = 0;
+    std::string top;  // the member of the root being read
+    std::vector<char> open;
+    for (size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '"') {
+            size_t j = i + 1;
+            std::string s;
+            for (; j < t.size() && t[j] != '"'; ++j) {
+                if (t[j] == '\\') ++j;
+                if (j < t.size()) s += t[j];
+            }
+            if (j >= t.size()) return false;
+            size_t k = j + 1;
+            while (k < t.size() && std::isspace(static_cast<unsigned char>(t[k]))) ++k;
+            bool key = k < t.size() && t[k] == ':' && !open.empty() && open.back() == '{';
+            if (key && depth == 1) top = s;
+            if (key && depth == 2 && top == "symbols") symbols.push_back(s);
+            if (key && depth == 2 && top == "art") arts.push_back(s);
+            i = j;
+        } else if (c == '{' || c == '[') {
+            open.push_back(c);
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (open.empty() || open.back() != (c == '}' ? '{' : '[')) return false;
+            open.pop_back();
+            --depth;
+        }
+    }
+    return open.empty();
+}
+}  // namespace
+
 std::vector<std::string> Library::loadFolder(const std::string& dir, const std::string& artDir) {
     std::vector<std::string> errors;
     std::error_code ec;
-    std::vector<fs::path> files;
+    std::vector<fs::path> paths;
     for (auto& e : fs::directory_iterator(dir, ec))
-        if (e.path().extension() == ".json") files.push_back(e.path());
+        if (e.path().extension() == ".json") paths.push_back(e.path());
     if (ec) {
         errors.push_back(dir + ": cannot read the library folder");
         log("[library] " + errors.back());
         return errors;
     }
-    std::sort(files.begin(), files.end());
-    for (auto& p : files) {
-        std::string text;
-        if (!readFile(p.string(), text)) {
-            errors.push_back(p.filename().string() + ": cannot be read");
+    std::sort(paths.begin(), paths.end());
+    artDir_ = artDir;
+    size_t first = files_.size();
+    for (auto& p : paths) {
+        File f{p.filename().string(), {}, false};
+        if (!readFile(p.string(), f.text)) {
+            errors.push_back(f.name + ": cannot be read");
             log("[library] " + errors.back());
             continue;
         }
-        auto e = loadJson(text, p.filename().string(), artDir);
+        std::vector<std::string> syms, arts;
+        size_t index = files_.size();
+        bool named = loadOnDemand && scanNames(f.text, syms, arts);
+        files_.push_back(std::move(f));
+        if (!named) continue;
+        for (auto& n : syms) fileOfSymbol_[n] = index;
+        for (auto& n : arts) fileOfArt_[n] = index;
+    }
+    // Files read at once: all of them, or those whose names could not be found without reading.
+    std::vector<std::string> origins;
+    for (size_t i = first; i < files_.size(); ++i) {
+        bool named = false;
+        for (auto& [n, at] : fileOfSymbol_) named = named || at == i;
+        if (named) continue;
+        auto e = loadFile(i);
+        errors.insert(errors.end(), e.begin(), e.end());
+        origins.push_back(files_[i].name);
+    }
+    // References across files are checked once everything named is known.
+    for (auto& o : origins) {
+        auto e = checkReferences(o);
         errors.insert(errors.end(), e.begin(), e.end());
     }
-    // References across files are checked once everything is in.
+    return errors;
+}
+
+bool Library::fileLoaded(const std::string& fileName) const {
+    for (auto& f : files_)
+        if (f.name == fileName) return f.loaded;
+    return false;
+}
+
+std::vector<std::string> Library::loadFile(size_t index) {
+    File& f = files_[index];
+    if (f.loaded) return {};
+    f.loaded = true;
+    std::string text = std::move(f.text);
+    std::string origin = f.name;  // files_ may grow no more, but the name outlives the text
+    return loadJson(text, origin, artDir_);
+}
+
+std::vector<std::string> Library::checkReferences(const std::string& origin) {
+    std::vector<std::string> errors;
     for (auto& [name, sym] : symbols_) {
+        if (sym.origin != origin) continue;
         for (auto& layer : sym.timeline->layers)
             for (auto& kf : layer.keyframes)
                 for (auto& inst : kf.instances) {
                     if (inst.symbol.rfind("@", 0) == 0) continue;
-                    if (!symbols_.count(inst.symbol) && !classes_.count(inst.symbol) &&
+                    if (!hasSymbol(inst.symbol) && !classes_.count(inst.symbol) &&
                         inst.symbol != "MovieClip" && inst.symbol != "Sprite") {
                         errors.push_back(sym.origin + ": symbol \"" + name + "\": child \"" + inst.name +
                                          "\" names the missing symbol \"" + inst.symbol + "\"");
@@ -102,6 +252,33 @@ std::vector<std::string> Library::loadFolder(const std::string& dir, const std::
                 }
     }
     return errors;
+}
+
+void Library::needSymbol(const std::string& name) {
+    if (symbols_.count(name)) return;
+    auto it = fileOfSymbol_.find(name);
+    if (it == fileOfSymbol_.end() || files_[it->second].loaded) return;
+    std::string origin = files_[it->second].name;
+    loadFile(it->second);
+    checkReferences(origin);
+}
+
+void Library::needArt(const std::string& id) {
+    if (art_.count(id)) return;
+    auto it = fileOfArt_.find(id);
+    if (it != fileOfArt_.end() && !files_[it->second].loaded) {
+        std::string origin = files_[it->second].name;
+        loadFile(it->second);
+        checkReferences(origin);
+        return;
+    }
+    // A picture of the art folder that no file read so far names (read as a file that names it would).
+    if (!loadOnDemand || artDir_.empty() || id.empty() || id.find("..") != std::string::npos ||
+        id.find('/') != std::string::npos || id.find('\\') != std::string::npos)
+        return;
+    std::string svg;
+    if (!readFile(artDir_ + "/" + id + ".svg", svg)) return;
+    if (auto art = VectorArt::fromSvg(svg, id + ".svg", probeArt)) art_[id] = art;
 }
 
 std::vector<std::string> Library::loadJson(const std::string& text, const std::string& origin,
@@ -135,6 +312,7 @@ std::vector<std::string> Library::loadJson(const std::string& text, const std::s
         return errors;
     }
     auto artRef = [&](const std::string& id, const std::string& where) -> bool {
+        needArt(id);
         if (art_.count(id)) return true;
         std::string path = artDir + "/" + id + ".svg";
         if (id.find("..") != std::string::npos || id.find('/') != std::string::npos) {
@@ -287,6 +465,7 @@ std::shared_ptr<DisplayObject> Library::makeInstance(const InstanceSpec& spec) {
 }
 
 std::shared_ptr<DisplayObject> Library::create(const std::string& name) {
+    needSymbol(name);
     std::shared_ptr<DisplayObject> obj;
     auto cls = classes_.find(name);
     auto sym = symbols_.find(name);

@@ -6,9 +6,11 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/Subscription.h"
 #include "engine/display/MovieClip.h"
 #include "engine/display/Timeline.h"
 #include "engine/display/VectorArt.h"
@@ -29,9 +31,14 @@ public:
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-    // Loads every *.json of the folder (art files are looked up in artDir). Errors name the file
-    // and the symbol; they are logged and returned, and the symbol is left out.
+    // Loads the *.json files of the folder (art files are looked up in artDir). Errors name the file
+    // and the symbol; they are logged and returned, and the symbol is left out. With loadOnDemand
+    // (the default) a file is only looked through for the names it holds, and read whole when one of
+    // its symbols or pictures is first needed; its errors are logged then.
     std::vector<std::string> loadFolder(const std::string& libraryDir, const std::string& artDir);
+    bool loadOnDemand = true;
+    // Whether a file of the folder has been read whole (by its name, as in errors).
+    bool fileLoaded(const std::string& fileName) const;
     // Loads one file's text (origin is the name used in errors).
     std::vector<std::string> loadJson(const std::string& text, const std::string& origin,
                                       const std::string& artDir);
@@ -40,7 +47,9 @@ public:
     // and only checks that each picture is there and has a viewBox).
     bool probeArt = false;
 
-    bool hasSymbol(const std::string& name) const { return symbols_.count(name) != 0; }
+    bool hasSymbol(const std::string& name) const {
+        return symbols_.count(name) != 0 || fileOfSymbol_.count(name) != 0;
+    }
     std::vector<std::string> symbolNames() const;
     std::shared_ptr<const Timeline> timeline(const std::string& name) const;
 
@@ -66,6 +75,15 @@ public:
     void setTextFactory(TextFactory f) { textFactory_ = std::move(f); }
 
     VectorArtPtr art(const std::string& id) const;
+    // Makes the art of a symbol and of the symbols it holds, at the scales they are drawn at, ahead
+    // of the symbol's first showing: a slice of at most about prepareBudgetMs each frame (bands of
+    // rows of a large picture), earlier calls first, so that showing a new screen does not stall.
+    // The screen flow calls it when it knows what comes next. Unknown names are ignored.
+    void prepare(const std::string& name);
+    double prepareBudgetMs = 8;
+    // Whether art is still waiting to be made; one slice of that work (the per-frame call).
+    bool preparing() const { return !prepareQueue_.empty(); }
+    void prepareSlice(double budgetMs);
     // Lets go of art pictures not drawn since frame `before` (see VectorArt::releaseIdle).
     void releaseIdleArt(uint64_t before);
 
@@ -79,6 +97,27 @@ private:
     std::map<std::string, VectorArtPtr> art_;
     std::vector<nlohmann::json> texts_;
     TextFactory textFactory_;
+    struct PrepareJob {
+        std::weak_ptr<VectorArt> art;
+        int step;
+    };
+    std::vector<PrepareJob> prepareQueue_;
+    // Files known by the names they hold, read whole on first need.
+    struct File {
+        std::string name, text;
+        bool loaded = false;
+    };
+    std::vector<File> files_;
+    std::map<std::string, size_t> fileOfSymbol_, fileOfArt_;
+    std::string artDir_;
+    // Reads the file that holds a symbol (or a picture) if it is not read yet.
+    void needSymbol(const std::string& name);
+    void needArt(const std::string& id);
+    std::vector<std::string> loadFile(size_t index);
+    std::vector<std::string> checkReferences(const std::string& origin);
+    Subscription prepareTick_;
+    void collectArt(const std::string& name, double scale, int depth,
+                    std::set<std::pair<std::string, int>>& seen);
     std::shared_ptr<DisplayObject> makeInstance(const InstanceSpec& spec);
 };
 

@@ -1,10 +1,12 @@
 #include "engine/media/MixerSoundSystem.h"
 
 #include <SDL.h>
+#include <SDL_loadso.h>
 #include <SDL_mixer.h>
 
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/core/Log.h"
 #include "engine/media/RecordingSoundSystem.h"
@@ -30,34 +32,72 @@ int mixerVolume(double volume) { return static_cast<int>(std::lround(volume * MI
 
 }  // namespace
 
+struct MixerSoundSystem::Api {
+    decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+    decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+    decltype(&Mix_ChannelFinished) ChannelFinished = nullptr;
+    decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+    decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+    decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+    decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_Playing) Playing = nullptr;
+    decltype(&Mix_Volume) Volume = nullptr;
+    decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
+
+    // Loads SDL_mixer by its names on the platforms we build for. The library stays loaded: its
+    // audio thread may still call back until the device closes.
+    bool load() {
+        void* lib = nullptr;
+        for (const char* name :
+             {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so", "SDL2_mixer.dll", "libSDL2_mixer-2.0.0.dylib"})
+            if ((lib = SDL_LoadObject(name))) break;
+        if (!lib) return false;
+        auto get = [lib](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(lib, name));
+            return fn != nullptr;
+        };
+        return get(OpenAudio, "Mix_OpenAudio") && get(AllocateChannels, "Mix_AllocateChannels") &&
+               get(ChannelFinished, "Mix_ChannelFinished") && get(HaltChannel, "Mix_HaltChannel") &&
+               get(FreeChunk, "Mix_FreeChunk") && get(CloseAudio, "Mix_CloseAudio") &&
+               get(LoadWAV_RW, "Mix_LoadWAV_RW") && get(Playing, "Mix_Playing") &&
+               get(Volume, "Mix_Volume") && get(PlayChannelTimed, "Mix_PlayChannelTimed");
+    }
+};
+
 std::shared_ptr<MixerSoundSystem> MixerSoundSystem::open(std::string folder) {
     if (g_open) {
         log("[Sound] audio is already open");
+        return nullptr;
+    }
+    auto api = std::make_unique<Api>();
+    if (!api->load()) {
+        log("[Sound] SDL_mixer is not installed: the game plays without sound");
         return nullptr;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log(std::string("[Sound] audio unavailable: ") + SDL_GetError());
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log(std::string("[Sound] audio unavailable: ") + Mix_GetError());
+    if (api->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log(std::string("[Sound] audio unavailable: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(kMixerChannels);
-    Mix_ChannelFinished(onChannelFinished);
+    api->AllocateChannels(kMixerChannels);
+    api->ChannelFinished(onChannelFinished);
     g_open = true;
-    return std::shared_ptr<MixerSoundSystem>(new MixerSoundSystem(std::move(folder)));
+    return std::shared_ptr<MixerSoundSystem>(new MixerSoundSystem(std::move(folder), std::move(api)));
 }
 
-MixerSoundSystem::MixerSoundSystem(std::string folder) : library_(std::move(folder)) {}
+MixerSoundSystem::MixerSoundSystem(std::string folder, std::unique_ptr<Api> api)
+    : library_(std::move(folder)), api_(std::move(api)) {}
 
 MixerSoundSystem::~MixerSoundSystem() {
     detachAll();
-    Mix_ChannelFinished(nullptr);
-    Mix_HaltChannel(-1);
-    for (auto& entry : chunks_) Mix_FreeChunk(entry.second);
-    Mix_CloseAudio();
+    api_->ChannelFinished(nullptr);
+    api_->HaltChannel(-1);
+    for (auto& entry : chunks_) api_->FreeChunk(entry.second);
+    api_->CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_open = false;
 }
@@ -69,9 +109,9 @@ Mix_Chunk* MixerSoundSystem::chunk(const std::string& name) {
     if (it != chunks_.end()) return it->second;
     auto path = library_.pathOf(name);
     if (!path) return nullptr;
-    Mix_Chunk* loaded = Mix_LoadWAV(path->c_str());
+    Mix_Chunk* loaded = api_->LoadWAV_RW(SDL_RWFromFile(path->c_str(), "rb"), 1);
     if (!loaded) {
-        log("[Sound] cannot load " + *path + ": " + Mix_GetError());
+        log("[Sound] cannot load " + *path + ": " + SDL_GetError());
         return nullptr;
     }
     chunks_.emplace(name, loaded);
@@ -82,7 +122,7 @@ int MixerSoundSystem::freeMixerChannel() const {
     for (int c = 0; c < kMixerChannels; ++c) {
         bool ours = false;
         for (const auto& entry : voices_) ours = ours || entry.second.mixerChannel == c;
-        if (!ours && !Mix_Playing(c)) return c;
+        if (!ours && !api_->Playing(c)) return c;
     }
     return -1;
 }
@@ -96,9 +136,9 @@ bool MixerSoundSystem::startChannel(SoundChannel& channel) {
         return false;
     }
     unsigned before = g_finishCounts[c].load(std::memory_order_acquire);
-    Mix_Volume(c, mixerVolume(channel.volume()));
-    if (Mix_PlayChannel(c, data, channel.plays() - 1) < 0) {
-        log("[Sound] cannot play \"" + channel.soundName() + "\": " + Mix_GetError());
+    api_->Volume(c, mixerVolume(channel.volume()));
+    if (api_->PlayChannelTimed(c, data, channel.plays() - 1, -1) < 0) {
+        log("[Sound] cannot play \"" + channel.soundName() + "\": " + SDL_GetError());
         return false;
     }
     voices_[channel.id()] = Voice{c, before};
@@ -110,12 +150,12 @@ void MixerSoundSystem::stopChannel(SoundChannel& channel) {
     if (it == voices_.end()) return;
     int c = it->second.mixerChannel;
     voices_.erase(it);
-    Mix_HaltChannel(c);
+    api_->HaltChannel(c);
 }
 
 void MixerSoundSystem::volumeChanged(SoundChannel& channel) {
     auto it = voices_.find(channel.id());
-    if (it != voices_.end()) Mix_Volume(it->second.mixerChannel, mixerVolume(channel.volume()));
+    if (it != voices_.end()) api_->Volume(it->second.mixerChannel, mixerVolume(channel.volume()));
 }
 
 std::vector<int> MixerSoundSystem::takeFinished() {

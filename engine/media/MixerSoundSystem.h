@@ -15,8 +15,8 @@ namespace engine {
 
 class MixerSoundSystem final : public SoundSystem {
 public:
-    // Opens the audio device. Gives nullptr and a log line when audio cannot open or another
-    // mixer system is already open (SDL_mixer has one device per process).
+    // Opens the audio device. Gives nullptr and a log line when SDL_mixer is not installed, audio
+    // cannot open or another mixer system is already open (SDL_mixer has one device per process).
     static std::shared_ptr<MixerSoundSystem> open(std::string folder = SoundLibrary::defaultFolder());
     // Closes the device; destroy it before SDL_Quit.
     ~MixerSoundSystem() override;
@@ -35,13 +35,17 @@ private:
         int mixerChannel;
         unsigned finishCountAtStart;
     };
-    explicit MixerSoundSystem(std::string folder);
+    // SDL_mixer's functions, from the library loaded when the first mixer opens (a start that never
+    // opens audio does not load it and the libraries it brings).
+    struct Api;
+    MixerSoundSystem(std::string folder, std::unique_ptr<Api> api);
     Mix_Chunk* chunk(const std::string& name);
     int freeMixerChannel() const;
 
     SoundLibrary library_;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::map<int, Voice> voices_;  // our channel id -> its mixer channel
+    std::unique_ptr<Api> api_;
 };
 
 // The desktop choice: the mixer when the audio device opens, else a silent recording system over

@@ -9,6 +9,7 @@
 #include "engine/core/Run.h"
 #include "engine/device/DeviceInfo.h"
 #include "engine/display/Stage.h"
+#include "engine/library/Library.h"
 #include "engine/text/FontRegistry.h"
 #include "engine/text/TextField.h"
 #include "game/ads/AdMobController.h"
@@ -37,6 +38,16 @@ struct Random {
     std::mt19937 r{std::random_device{}()};
 };
 std::mt19937& rng() { return engine::run().state<Random>().r; }
+
+// What may follow a screen: its art is made ready, a slice a frame, while the screen shows.
+std::vector<std::string> screensAfter(const std::string& screen) {
+    if (screen == "KcSkin") return {"MRoleSkin"};
+    if (screen == "MRoleSkin") return {"DoorSkin"};
+    if (screen == "DoorSkin") return {"LdSkin", "Game" + std::to_string(main::levelId)};
+    if (screen == "WinSkin" || screen == "FailSkin") return {"DoorSkin"};
+    if (screen.rfind("Game", 0) == 0) return {"WinSkin", "FailSkin"};
+    return {};
+}
 }  // namespace
 
 double main::random01() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng()); }
@@ -139,6 +150,8 @@ void main::startUp() {
 
     if (!leaveui) leaveui = std::make_shared<LeaveUi>(screenRoot(), self());
     if (auto bar = bar_content()) bar->gotoAndStop(2);
+    // The cover's art is made during the preloader.
+    engine::run().library().prepare("KcSkin");
 }
 
 bool main::preloaderRunning() const { return preloaderStep_.active(); }
@@ -200,6 +213,7 @@ void main::addContent(const std::string& className, const engine::ContainerPtr& 
 void main::addGameContent(const std::string& className) {
     maskAct();
     addContent(className, gameLayer());
+    for (auto& next : screensAfter(className)) engine::run().library().prepare(next);
 }
 
 void main::addRemindContent(const std::string& className) { addContent(className, remindLayer()); }

@@ -136,6 +136,7 @@ TEST(LibraryValidatorTest, EverySymbolOfTheGameLibraryLoadsAndMakes) {
     Library& lib = run().library();
     lib.clear();
     lib.probeArt = true;
+    lib.loadOnDemand = false;  // every file now, so that every error shows here
     std::string assets = std::string(NIMBLETON_SOURCE_DIR) + "/assets";
     auto errors = lib.loadFolder(assets + "/library", assets + "/art");
     for (auto& e : errors) ADD_FAILURE() << e;
@@ -148,5 +149,6 @@ TEST(LibraryValidatorTest, EverySymbolOfTheGameLibraryLoadsAndMakes) {
         else
             EXPECT_TRUE(lib.create(name)) << name;
     }
+    lib.loadOnDemand = true;
     SDL_Quit();
 }
