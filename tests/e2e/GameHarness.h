@@ -3,6 +3,7 @@
 // app folders in a fresh temporary folder, the reference server on a free loopback port, and the
 // scripted player to press where a child presses.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>

@@ -2,6 +2,7 @@
 // first frame, the ad controller is inert and safe without an ads SDK, the leave overlay follows
 // the background, the promotion facade starts once, and the rating prompt never shows.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <filesystem>

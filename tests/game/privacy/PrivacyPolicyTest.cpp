@@ -2,6 +2,7 @@
 // its tick rules, the fallback, the stored script of an agreed start, the report after a failure, and the
 // values and buttons it hands out.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>

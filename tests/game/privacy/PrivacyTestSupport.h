@@ -2,6 +2,7 @@
 // A clean storage folder and a stage for interpreter tests, and small helpers to press elements and read
 // values.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <sstream>

@@ -2,6 +2,7 @@
 // for 8, 11 and 12 games, arrows, taps only without a drag and only on the row pressed, the grown-ups'
 // check before the click, closing, and a pool of 11 rows that is recycled, never remade.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"

@@ -1,5 +1,6 @@
 // The installed-games record: three places and the local record, shared by the maker's games.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <fstream>
