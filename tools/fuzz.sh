@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the popup script fuzzers with Clang (ASan + UBSan) in build/fuzz and runs them for a bounded time
+# Builds the popup script fuzzers with Clang (ASan + UBSan; line tables only, enough for the reports'
+# stacks) in build/fuzz and runs them for a bounded time
 # (the fast text target and the whole-path target each half of it), seeded with the fixture scripts and
 # the hostile cases in fuzz/seeds. Usage: tools/fuzz.sh [seconds] (default 60, or $FUZZ_SECONDS).
 # Exits non-zero when the fuzzer finds a crash, a hang or a sanitizer report; the input is left in
@@ -18,6 +19,7 @@ fi
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
   -DNIMBLETON_SANITIZE=ON \
   -DNIMBLETON_FUZZ=ON \
   -DNIMBLETON_TESTS=OFF \
