@@ -20,7 +20,10 @@ SharedRecord::~SharedRecord() = default;
 
 // The members stay where they are; only their owner changes.
 SharedRecord::SharedRecord(SharedRecord&& other) noexcept
-    : members_(std::move(other.members_)), data(*members_), name_(std::move(other.name_)), store_(other.store_) {}
+    : members_(std::move(other.members_)),
+      data(*members_),
+      name_(std::move(other.name_)),
+      store_(other.store_) {}
 
 KeyValueStore& SharedRecord::store() { return store_ ? *store_ : run().store(); }
 
