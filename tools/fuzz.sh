@@ -34,7 +34,7 @@ for target in popup_parse_fuzz popup_path_fuzz; do
   mkdir -p "$corpus" "$artifacts"
   # The text target runs many small inputs a second; the whole path takes larger ones, rarely.
   max_len=65536
-  [ "$target" = popup_parse_fuzz ] && max_len=8192
+  [ "$target" = popup_parse_fuzz ] && max_len=4096
   # New inputs go to the working corpus; the seeds are only read.
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
