@@ -1,7 +1,8 @@
 #pragma once
 // The whole game on the headless backend for benchmarks: app folders in a fresh temporary folder,
 // recorded sound, fixed device facts, the reference server on a free loopback port and the scripted
-// player, so a benchmark measures a real screen of the game.
+// player, so a benchmark measures a real screen of the game. A scene is one start of the app, in a
+// run of its own.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -22,7 +23,6 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/SharedRecord.h"
 #include "game/Bootstrap.h"
-#include "game/boot/BootUp.h"
 #include "game/settings/Settings.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
@@ -71,14 +71,8 @@ public:
     ~GameScene() {
         player_.reset();
         app_.reset();
-        nimbleton::BootUp::resetForNewRun();
-        engine::run().installSounds(nullptr);
-        engine::run().installBrowser(nullptr);
-        engine::run().installDevice(nullptr);
-        engine::run().closeStore();
-        engine::AppFolders::clearOverride();
-        nimbleton::Settings::overrideConsentServer("");
-        nimbleton::Settings::overridePromoServer("");
+        // The run ends with its state and services (the store closed) before its folders go.
+        run_.reset();
         if (server_) server_->stop();
         engine::setLogSink(nullptr);
         std::error_code ec;
@@ -93,6 +87,7 @@ public:
     bool play(const std::string& script) { return player_->run(script); }
 
 private:
+    std::unique_ptr<engine::Run> run_ = std::make_unique<engine::Run>();
     std::filesystem::path root_;
     std::unique_ptr<refserver::RefServer> server_;
     engine::HeadlessBackend* backend_ = nullptr;

@@ -14,7 +14,6 @@
 #include "engine/net/AddressPolicy.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/Clock.h"
-#include "game/boot/BootUp.h"
 #include "game/settings/Settings.h"
 #include "game/Registration.h"
 #include "game/demo/DemoScene.h"
@@ -87,7 +86,6 @@ int runWindowed() {
     if (auto mixer = engine::MixerSoundSystem::open()) engine::run().installSounds(mixer);
     app->run();
     app.reset();
-    BootUp::resetForNewRun();
     return 0;
 }
 

@@ -105,27 +105,7 @@ SaveDialog::~SaveDialog() = default;
 
 fs::path SaveDialog::picturesFolder() {
     fs::path home = AppFolders::home();
-    // XDG_CONFIG_HOME belongs to the real home; with the app folders moved elsewhere it is not read.
-    const char* cfg = std::getenv("XDG_CONFIG_HOME");
-    const char* envHome = std::getenv("HOME");
-    bool realHome = envHome && fs::path(envHome) == home;
-    fs::path config = (realHome && cfg && cfg[0] == '/') ? fs::path(cfg) : home / ".config";
-    std::ifstream in(config / "user-dirs.dirs");
-    std::string line;
-    const std::string key = "XDG_PICTURES_DIR=";
-    while (std::getline(in, line)) {
-        if (line.rfind(key, 0) != 0) continue;
-        std::string v = line.substr(key.size());
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        if (v.rfind("$HOME", 0) == 0) {
-            std::string rest = v.substr(5);
-            while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-            if (rest.find("..") != std::string::npos) break;
-            return rest.empty() ? home : home / rest;
-        }
-        if (!v.empty() && v.front() == '/') return fs::path(v);
-    }
-    return home / "Pictures";
+    return AppFolders::userDir(home, "PICTURES").value_or(home / "Pictures");
 }
 
 bool SaveDialog::writeWhole(const fs::path& path, const std::vector<std::uint8_t>& bytes,

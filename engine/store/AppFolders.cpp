@@ -78,27 +78,6 @@ std::optional<std::string> untrusted(const fs::path& dir) {
     return std::nullopt;
 }
 
-// XDG user-dirs: a line XDG_DOCUMENTS_DIR="$HOME/Some Folder" in $XDG_CONFIG_HOME/user-dirs.dirs.
-std::optional<fs::path> xdgDocuments(const fs::path& home) {
-    fs::path config = envOr("XDG_CONFIG_HOME", (home / ".config").string());
-    std::ifstream in(config / "user-dirs.dirs");
-    std::string line;
-    const std::string key = "XDG_DOCUMENTS_DIR=";
-    while (std::getline(in, line)) {
-        if (line.rfind(key, 0) != 0) continue;
-        std::string v = line.substr(key.size());
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        if (v.rfind("$HOME", 0) == 0) {
-            std::string rest = v.substr(5);
-            while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-            // "$HOME/" alone means the user switched the folder off; the desktop convention is home then.
-            return rest.empty() ? home : home / rest;
-        }
-        if (!v.empty() && v.front() == '/') return fs::path(v);
-    }
-    return std::nullopt;
-}
-
 std::string describe(const std::error_code& ec) { return ec.message(); }
 
 unsigned long randomTag() {
@@ -148,7 +127,7 @@ fs::path AppFolders::documents() {
     if (overrides().active) return overrides().documents;
     auto home = systemHome();
     if (!home) return {};
-    if (auto d = xdgDocuments(*home)) return *d;
+    if (auto d = userDir(*home, "DOCUMENTS")) return *d;
     return *home / "Documents";
 }
 
@@ -167,6 +146,31 @@ fs::path AppFolders::folder(Folder which) {
             return home();
     }
     return storage();
+}
+
+std::optional<fs::path> AppFolders::userDir(const fs::path& home, std::string_view kind) {
+    // XDG_CONFIG_HOME belongs to the real home; with the app folders moved elsewhere it is not read.
+    const char* cfg = std::getenv("XDG_CONFIG_HOME");
+    const char* envHome = std::getenv("HOME");
+    bool realHome = envHome && fs::path(envHome) == home;
+    fs::path config = (realHome && cfg && cfg[0] == '/') ? fs::path(cfg) : home / ".config";
+    std::ifstream in(config / "user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_" + std::string(kind) + "_DIR=";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) != 0) continue;
+        std::string v = line.substr(key.size());
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        if (v.rfind("$HOME", 0) == 0) {
+            std::string rest = v.substr(5);
+            while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+            if (rest.find("..") != std::string::npos) return std::nullopt;
+            // "$HOME/" alone means the user switched the folder off; the desktop convention is home then.
+            return rest.empty() ? home : home / rest;
+        }
+        if (!v.empty() && v.front() == '/') return fs::path(v);
+    }
+    return std::nullopt;
 }
 
 void AppFolders::overrideRoot(const fs::path& root) {

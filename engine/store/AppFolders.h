@@ -24,6 +24,11 @@ public:
     static std::filesystem::path documents();
     static std::filesystem::path home();
     static std::filesystem::path folder(Folder which);
+    // A folder the XDG user-dirs file names for that home (kind "DOCUMENTS", "PICTURES" ...): its line
+    // XDG_<kind>_DIR="$HOME/Sub" or "/absolute", read from $XDG_CONFIG_HOME when `home` is the real
+    // $HOME, else from home/.config. None when the file does not name it or the name climbs with "..".
+    static std::optional<std::filesystem::path> userDir(const std::filesystem::path& home,
+                                                        std::string_view kind);
 
     // Tests: puts all three folders under one root (root/storage, root/documents, root/home).
     static void overrideRoot(const std::filesystem::path& root);

@@ -47,12 +47,6 @@ engine::RunValue<bool> AdMobController::controllerMade{false};
 
 bool AdMobController::isInit() { return controllerMade; }
 
-void AdMobController::resetForNewRun() {
-    interstialShowedUp = 0;
-    interstialShowedUpMax = 8;
-    controllerMade = false;
-}
-
 // The one place requests read consent from: the run's consent record.
 Consent AdMobController::consent() { return ConsentRecord::current().value(); }
 

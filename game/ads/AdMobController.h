@@ -62,7 +62,6 @@ public:
     static engine::RunValue<int> interstialShowedUpMax;
     // True once any controller has been made in this run.
     static bool isInit();
-    static void resetForNewRun();
     // The consent that requests follow, read afresh for every request.
     static Consent consent();
 

@@ -45,6 +45,36 @@ engine::Subscription onPress(const std::shared_ptr<engine::DisplayObjectContaine
     return target->listen(engine::MouseEvent::MOUSE_DOWN, [fn = std::move(fn)](engine::Event&) { fn(); });
 }
 
+// A load as the network takes it: the request is recorded and, unless the call itself fails,
+// answered after the configured delay with the fill or the error the SDK's plan gives, if the SDK
+// still lives then. `pending` holds the answer; dropping it cancels the answer.
+bool scheduleLoad(const std::weak_ptr<SimulatedAdsSdk>& weak, const char* kind, const std::string& unit,
+                  const AdRequest& request, engine::Subscription& pending,
+                  std::function<void(SimulatedAdsSdk& sdk, bool filled, int code)> answer) {
+    auto sdk = weak.lock();
+    if (!sdk) return false;
+    sdk->record(kind, unit, request);
+    if (sdk->config.loadCallFails) return false;
+    pending = engine::run().clock().after(sdk->config.loadDelayMs, [weak, answer = std::move(answer)] {
+        auto s = weak.lock();
+        if (!s) return;
+        int code = 0;
+        bool filled = s->nextLoadFills(code);
+        answer(*s, filled, code);
+    });
+    return true;
+}
+
+// A full-screen ad's answer: loaded, or failed with the code.
+void answerFullScreen(bool filled, int code, bool& loaded, const AdReports& r) {
+    if (filled) {
+        loaded = true;
+        if (r.loaded) r.loaded();
+    } else if (r.failedToLoad) {
+        r.failedToLoad(code);
+    }
+}
+
 class SimInterstitial final : public InterstitialAd {
 public:
     explicit SimInterstitial(std::weak_ptr<SimulatedAdsSdk> sdk) : sdk_(std::move(sdk)) {}
@@ -52,12 +82,10 @@ public:
 
     void setAdUnitId(const std::string& id) override { unit_ = id; }
     bool load(const AdRequest& request) override {
-        auto sdk = sdk_.lock();
-        if (!sdk) return false;
-        sdk->record("interstitial", unit_, request);
-        if (sdk->config.loadCallFails) return false;
-        pending_ = engine::run().clock().after(sdk->config.loadDelayMs, [this] { answerLoad(); });
-        return true;
+        return scheduleLoad(sdk_, "interstitial", unit_, request, pending_,
+                            [this](SimulatedAdsSdk&, bool filled, int code) {
+                                answerFullScreen(filled, code, loaded_, reports());
+                            });
     }
     bool isLoaded() const override { return loaded_; }
     void failNow(int code) {
@@ -91,18 +119,6 @@ private:
     engine::Subscriptions onView_;
     std::shared_ptr<engine::DisplayObjectContainer> view_;
 
-    void answerLoad() {
-        auto sdk = sdk_.lock();
-        if (!sdk) return;
-        int code = 0;
-        auto r = reports();
-        if (sdk->nextLoadFills(code)) {
-            loaded_ = true;
-            if (r.loaded) r.loaded();
-        } else if (r.failedToLoad) {
-            r.failedToLoad(code);
-        }
-    }
     void takeOff() {
         onView_.clear();
         if (auto sdk = sdk_.lock()) sdk->clearOnScreen(view_.get());
@@ -125,23 +141,10 @@ public:
     ~SimRewarded() override { takeOff(); }
 
     bool load(const std::string& unitId, const AdRequest& request) override {
-        auto sdk = sdk_.lock();
-        if (!sdk) return false;
-        sdk->record("rewarded", unitId, request);
-        if (sdk->config.loadCallFails) return false;
-        pending_ = engine::run().clock().after(sdk->config.loadDelayMs, [this] {
-            auto s = sdk_.lock();
-            if (!s) return;
-            int code = 0;
-            auto r = reports();
-            if (s->nextLoadFills(code)) {
-                loaded_ = true;
-                if (r.loaded) r.loaded();
-            } else if (r.failedToLoad) {
-                r.failedToLoad(code);
-            }
-        });
-        return true;
+        return scheduleLoad(sdk_, "rewarded", unitId, request, pending_,
+                            [this](SimulatedAdsSdk&, bool filled, int code) {
+                                answerFullScreen(filled, code, loaded_, reports());
+                            });
     }
     bool isLoaded() const override { return loaded_; }
     bool show() override {
@@ -210,12 +213,10 @@ public:
     ~SimBanner() override { takeOff(); }
 
     bool load(const AdRequest& request) override {
-        auto sdk = sdk_.lock();
-        if (!sdk) return false;
-        sdk->record("banner", unit_, request);
-        if (sdk->config.loadCallFails) return false;
+        if (!scheduleLoad(sdk_, "banner", unit_, request, pending_,
+                          [this](SimulatedAdsSdk& s, bool filled, int code) { answerLoad(s, filled, code); }))
+            return false;
         destroyed_ = false;
-        pending_ = engine::run().clock().after(sdk->config.loadDelayMs, [this] { answerLoad(); });
         return true;
     }
     void setPlacement(Vertical v) override {
@@ -253,20 +254,17 @@ private:
     engine::Subscription pending_;
     std::shared_ptr<engine::DisplayObject> view_;
 
-    void answerLoad() {
-        auto s = sdk_.lock();
-        if (!s) return;
-        int code = 0;
+    void answerLoad(SimulatedAdsSdk& s, bool filled, int code) {
         auto r = reports();
-        if (!s->nextLoadFills(code)) {
+        if (!filled) {
             if (r.failedToLoad) r.failedToLoad(code);
             return;
         }
         auto& dev = engine::run().device();
-        w_ = s->config.bannerWidthPx > 0 ? s->config.bannerWidthPx : dev.screenWidthPx();
+        w_ = s.config.bannerWidthPx > 0 ? s.config.bannerWidthPx : dev.screenWidthPx();
         // The smart size: a strip about a twelfth of the screen's height.
-        h_ = s->config.bannerHeightPx > 0 ? s->config.bannerHeightPx
-                                          : std::max(32, int(std::lround(dev.screenHeightPx() / 12.0)));
+        h_ = s.config.bannerHeightPx > 0 ? s.config.bannerHeightPx
+                                         : std::max(32, int(std::lround(dev.screenHeightPx() / 12.0)));
         if (wantVisible_) ensureView();
         place();
         if (r.loaded) r.loaded();

@@ -5,9 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
-#include "game/adid/AdId.h"
 #include "game/privacy/BtnConfigMc.h"
-#include "game/privacy/PrivacyPolicy.h"
 
 namespace nimbleton {
 
@@ -48,13 +46,6 @@ BootUp& BootUp::instance() {
 }
 
 bool BootUp::exists() { return single() != nullptr; }
-
-void BootUp::resetForNewRun() {
-    single().reset();
-    PrivacyPolicy::resetForNewRun();
-    AdId::resetForNewRun();
-    ConsentRecord::current().restartGate();
-}
 
 void BootUp::addConfigBtn(const std::shared_ptr<engine::DisplayObjectContainer>& clip) {
     if (!clip) return;

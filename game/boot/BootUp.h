@@ -32,8 +32,6 @@ public:
     // The gate; throws std::logic_error("Call init method first") before init().
     static BootUp& instance();
     static bool exists();
-    // Ends the gate of this run with the consent work; the next init() makes a new gate.
-    static void resetForNewRun();
 
     // From the first settling on; listeners of the first CONSENT_ACQUIRE still see false.
     bool isInit() const { return consent().settled; }

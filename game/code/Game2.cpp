@@ -6,6 +6,7 @@
 #include "engine/library/Library.h"
 #include "game/code/CountdownDisplay.h"
 #include "game/code/MUSICMc.h"
+#include "game/code/Placing.h"
 #include "game/code/SGame2.h"
 #include "game/code/SoundPlayControl.h"
 #include "game/code/main.h"
@@ -22,16 +23,6 @@ engine::RunValue<Game2*> Game2::instanse{nullptr};
 
 namespace {
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-void place(const engine::DisplayObjectPtr& o, Point p) {
-    if (!o) return;
-    o->x = p.x;
-    o->y = p.y;
-}
-
-bool overlaps(const engine::DisplayObjectPtr& a, const engine::DisplayObjectPtr& b) {
-    return a && b && a->hitTestObject(*b);
-}
 }  // namespace
 
 Game2::Game2() { instanse = this; }
@@ -233,14 +224,28 @@ void Game2::wenduTick() {
     if (wendu <= MIN_WENDU) leaveFor("FailSkin");
 }
 
+void Game2::pickUp(int n, std::function<void(Point)> move, std::function<void()> up) {
+    const std::string tool = "tool" + std::to_string(n);
+    auto t = getChildByName(tool);
+    if (!t || ended_) return;
+    place(t, pointer());
+    t->visible = true;
+    show(getChildByName("toolBt" + std::to_string(n)), false);
+    show(getChildByName(tool + "Show"), true);
+    beginDrag(std::move(move), [up = std::move(up)](Point) { up(); });
+}
+
+void Game2::putDown(int n) {
+    const std::string tool = "tool" + std::to_string(n);
+    endDrag();
+    show(getChildByName("toolBt" + std::to_string(n)), true);
+    show(getChildByName(tool), false);
+    show(getChildByName(tool + "Show"), false);
+}
+
 void Game2::startEyeTool() {
-    auto tool = getChildByName("tool2");
-    if (!tool || ended_) return;
-    place(tool, pointer());
-    tool->visible = true;
-    show(getChildByName("toolBt2"), false);
-    show(getChildByName("tool2Show"), true);
-    beginDrag([this](Point p) { eyeMove(p); }, [this](Point) { eyeUp(); });
+    pickUp(
+        2, [this](Point p) { eyeMove(p); }, [this] { eyeUp(); });
 }
 
 void Game2::eyeMove(Point p) {
@@ -272,20 +277,12 @@ void Game2::eyeMove(Point p) {
 
 void Game2::eyeUp() {
     swap(clip("pets") ? clip("pets")->child<MovieClip>("pet") : nullptr, "face1", "face2");
-    endDrag();
-    show(getChildByName("toolBt2"), true);
-    show(getChildByName("tool2"), false);
-    show(getChildByName("tool2Show"), false);
+    putDown(2);
 }
 
 void Game2::startTool4() {
-    auto tool = getChildByName("tool4");
-    if (!tool || ended_) return;
-    place(tool, pointer());
-    tool->visible = true;
-    show(getChildByName("toolBt4"), false);
-    show(getChildByName("tool4Show"), true);
-    beginDrag([this](Point p) { tool4Move(p); }, [this](Point) { tool4Up(); });
+    pickUp(
+        4, [this](Point p) { tool4Move(p); }, [this] { tool4Up(); });
 }
 
 void Game2::tool4Move(Point p) {
@@ -331,12 +328,7 @@ void Game2::tool4Move(Point p) {
     }
 }
 
-void Game2::tool4Up() {
-    endDrag();
-    show(getChildByName("toolBt4"), true);
-    show(getChildByName("tool4"), false);
-    show(getChildByName("tool4Show"), false);
-}
+void Game2::tool4Up() { putDown(4); }
 
 void Game2::openSideGame() {
     if (ended_) return;

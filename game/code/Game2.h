@@ -62,6 +62,9 @@ private:
     void coolingPlaced();
     void coolingOff();
     void unlockLaterTools();
+    // The eye tool (2) and tool 4 are carried in place of their button, with their sign on, while held.
+    void pickUp(int n, std::function<void(engine::Point)> move, std::function<void()> up);
+    void putDown(int n);
     void startEyeTool();
     void eyeMove(engine::Point p);
     void eyeUp();

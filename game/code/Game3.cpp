@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/library/Library.h"
 #include "game/code/CountdownDisplay.h"
+#include "game/code/Placing.h"
 #include "game/code/SGame3.h"
 #include "game/code/SoundPlayControl.h"
 #include "game/code/main.h"
@@ -19,16 +20,6 @@ using engine::Point;
 engine::RunValue<Game3*> Game3::instanse{nullptr};
 
 namespace {
-void place(const engine::DisplayObjectPtr& o, Point p) {
-    if (!o) return;
-    o->x = p.x;
-    o->y = p.y;
-}
-
-bool overlaps(const engine::DisplayObjectPtr& a, const engine::DisplayObjectPtr& b) {
-    return a && b && a->hitTestObject(*b);
-}
-
 std::string toolName(int n) { return "toolBt" + std::to_string(n); }
 std::string signName(int n) { return "tool" + std::to_string(n) + "Show"; }
 }  // namespace

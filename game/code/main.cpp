@@ -46,16 +46,12 @@ double main::randomNumber(double low, double high) { return std::floor(random01(
 
 main::main() {
     instanse = this;
-    // The class-wide values live in the run, so every run starts them fresh. A second shell in the same
-    // run (a test that plays a second start of the app on the same device) starts them again here.
+    // The class-wide values live in the run, so every run starts them fresh; a second shell made in
+    // the same run starts them again here.
     petId = 3;
     levelId = 1;
     LdSkin::adCounter = 0;
     MRoleSkin::petId = 0;
-    BootUp::resetForNewRun();
-    AdMobController::resetForNewRun();
-    RateBoxExample::resetForNewRun();
-    VelMora::resetForNewRun();
 
     auto& fonts = engine::run().fonts();
     if (!fonts.hasFont("FontHouse")) fonts.registerFont("FontHouse", {"Quicksand-Bold.ttf"});

@@ -19,10 +19,11 @@ using nimbleton::ScriptValue;
 class AdsConsentAuditTest : public ShellE2E {
 protected:
     // A first start on a new device: the consent popups come and wait for an answer.
-    void firstStart() {
-        HarnessOptions o;
+    void firstStart(std::shared_ptr<engine::AdvertisingIdService> adId = nullptr) {
+        HarnessOptions o = options();
         o.consentStored = false;
-        h = std::make_unique<GameHarness>(o);
+        o.advertisingId = std::move(adId);
+        start(std::move(o));
     }
     // The popups end with these values, as after a first start or after the consent button.
     void settle(int coppa, int coppaEU, const char* rating, int iba = 0) {
@@ -38,7 +39,7 @@ protected:
 };
 
 TEST_F(AdsConsentAuditTest, NothingBeforeTheGateSettlesThenEveryRequestFollowsItsValues) {
-    SimulatedAds ads;
+    SimulatedAds ads{adsSdk};
     ads.sdk->config.bannerHeightPx = 100;
     firstStart();
     ASSERT_TRUE(
@@ -91,9 +92,8 @@ TEST_F(AdsConsentAuditTest, NothingBeforeTheGateSettlesThenEveryRequestFollowsIt
 TEST_F(AdsConsentAuditTest, ADeviceThatLimitsAdTrackingGetsNoInterestBasedAds) {
     auto adId = std::make_shared<engine::SimulatedAdvertisingIdService>();
     adId->limitAdTracking = true;
-    engine::run().installAdvertisingId(adId);
-    SimulatedAds ads;
-    firstStart();
+    SimulatedAds ads{adsSdk};
+    firstStart(adId);
     ASSERT_TRUE(
         h->runUntil([] { return nimbleton::main::instanse && nimbleton::main::instanse->adMob; }, 60));
     frames(60);
@@ -105,8 +105,6 @@ TEST_F(AdsConsentAuditTest, ADeviceThatLimitsAdTrackingGetsNoInterestBasedAds) {
     ASSERT_EQ(ads.sdk->requests.size(), 1u);
     EXPECT_FALSE(ads.sdk->requests.back().request.tagForChildDirectedTreatment);
     EXPECT_FALSE(ads.sdk->requests.back().request.tagForUnderAgeOfConsent);
-    h.reset();
-    engine::run().installAdvertisingId(nullptr);
 }
 
 }  // namespace

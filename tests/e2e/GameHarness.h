@@ -2,11 +2,16 @@
 // The whole game on the headless backend for end-to-end tests: exact virtual time, recorded sound,
 // app folders in a fresh temporary folder, the reference server on a free loopback port, and the
 // scripted player to press where a child presses.
+//
+// A harness is one start of the app: it makes its own run, current while the harness lives, and
+// installs the device's services in it before the app is made. A second start on the same device is
+// a second harness on the folders of the first (reuseFolders), so it finds what the first stored.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -16,6 +21,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Run.h"
+#include "engine/device/AdvertisingIdService.h"
 #include "engine/device/TestBrowser.h"
 #include "engine/device/TestDeviceInfo.h"
 #include "engine/device/TestPrinter.h"
@@ -25,7 +31,8 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/SharedRecord.h"
 #include "game/Bootstrap.h"
-#include "game/boot/BootUp.h"
+#include "game/ads/AdsSdk.h"
+#include "game/rating/RatingSdk.h"
 #include "game/settings/Settings.h"
 #include "tools/play/GameCommands.h"
 #include "tools/play/Player.h"
@@ -35,17 +42,27 @@ namespace e2e {
 
 struct HarnessOptions {
     bool startServer = true;
-    // Keep the folders of an earlier harness (a second run of the app on the same device).
+    // The folders of an earlier harness: a second start of the app on the same device.
     std::filesystem::path reuseFolders;
     std::string screenshotDir;  // default: <build>/e2e-screens
     // A consent decision stored by an earlier run, so the boot gate settles at once and no consent
     // popups stand between the start and the game (first-run tests turn this off).
     bool consentStored = true;
+    // The device's outside services for this start; those left empty are the run's defaults (the
+    // build's ads and rating SDKs, the desktop's advertising id service), and for the save dialog and
+    // the printer the test ones below.
+    std::shared_ptr<nimbleton::AdsSdk> ads;
+    std::shared_ptr<nimbleton::RatingSdk> rating;
+    std::shared_ptr<engine::AdvertisingIdService> advertisingId;
+    std::shared_ptr<engine::SaveDialog> saveDialog;
+    std::shared_ptr<engine::Printer> printer;
+    // Runs in the start's run just before the app is made (the game's classes not yet registered).
+    std::function<void()> prepare;
 };
 
 class GameHarness {
 public:
-    explicit GameHarness(HarnessOptions o = {}) : platform_(true) {
+    explicit GameHarness(HarnessOptions o = {}) : platform_(true), run_(std::make_unique<engine::Run>()) {
         if (o.reuseFolders.empty()) {
             std::random_device rd;
             root_ = std::filesystem::temp_directory_path() / ("nimbleton-e2e-" + std::to_string(rd()));
@@ -55,7 +72,6 @@ public:
             root_ = o.reuseFolders;
         }
         engine::AppFolders::overrideRoot(root_);
-        engine::run().closeStore();
         if (o.consentStored && o.reuseFolders.empty()) {
             engine::SharedRecord rec("velEU");
             rec.data["level"] = nlohmann::json::array({
@@ -91,6 +107,19 @@ public:
         device_ = std::make_shared<engine::TestDeviceInfo>();
         device_->year = 2026;
         engine::run().installDevice(device_);
+        if (o.ads) nimbleton::AdsSdk::install(o.ads);
+        if (o.rating) nimbleton::RatingSdk::install(o.rating);
+        if (o.advertisingId) engine::run().installAdvertisingId(o.advertisingId);
+        // Tests never print on the machine's printer nor open its save dialog: unless the test gives
+        // its own, the picture goes into the pictures folder of the test's own folders.
+        if (!o.saveDialog) {
+            auto dialog = std::make_shared<engine::TestSaveDialog>();
+            dialog->reply(engine::TestSaveDialog::Reply::NoDialog);
+            o.saveDialog = dialog;
+        }
+        engine::run().installSaveDialog(o.saveDialog);
+        engine::run().installPrinter(o.printer ? o.printer : std::make_shared<engine::TestPrinter>());
+        if (o.prepare) o.prepare();
         auto backend = std::make_unique<engine::HeadlessBackend>();
         backend_ = backend.get();
         app_ = nimbleton::makeGameApp(std::move(backend));
@@ -98,26 +127,17 @@ public:
             o.screenshotDir.empty() ? std::string(NIMBLETON_GEN_DIR) + "/../e2e-screens" : o.screenshotDir;
         player_ = std::make_unique<play::Player>(*app_, *backend_, shots);
         play::addGameCommands(*player_);
-        // Tests never print on the machine's printer nor open its save dialog: the picture goes into
-        // the pictures folder of the test's own folders.
-        auto dialog = std::make_shared<engine::TestSaveDialog>();
-        dialog->reply(engine::TestSaveDialog::Reply::NoDialog);
-        engine::run().installSaveDialog(dialog);
-        engine::run().installPrinter(std::make_shared<engine::TestPrinter>());
     }
 
     ~GameHarness() {
         player_.reset();
         app_.reset();
-        nimbleton::BootUp::resetForNewRun();
-        engine::run().installSounds(nullptr);
+        // The run ends with its state and services (the store closed) before its folders go; the
+        // services the harness shares with it end inside it.
         sound_.reset();
-        engine::run().installBrowser(nullptr);
-        engine::run().installDevice(nullptr);
-        engine::run().closeStore();
-        engine::AppFolders::clearOverride();
-        nimbleton::Settings::overrideConsentServer("");
-        nimbleton::Settings::overridePromoServer("");
+        browser_.reset();
+        device_.reset();
+        run_.reset();
         if (server_) server_->stop();
         if (ownsRoot_ && keepFolders_.empty()) {
             std::error_code ec;
@@ -151,6 +171,7 @@ public:
 
 private:
     engine::Platform platform_;
+    std::unique_ptr<engine::Run> run_;
     std::filesystem::path root_;
     bool ownsRoot_ = false;
     std::string keepFolders_;

@@ -9,7 +9,7 @@
 #include "game/code/CaoSkin.h"
 #include "game/code/Game1.h"
 #include "game/code/SGame1.h"
-#include "tests/e2e/ShellTestSupport.h"
+#include "tests/e2e/TreatmentE2E.h"
 
 namespace e2e {
 namespace {
@@ -20,7 +20,7 @@ using engine::Point;
 using nimbleton::Game1;
 using nimbleton::main;
 
-class Level1Test : public ShellE2E {
+class Level1Test : public TreatmentE2E {
 protected:
     // A fresh start to level 1 with the pet chosen; returns the game once the mask has gone.
     std::shared_ptr<Game1> reachLevel1(int pet) {
@@ -37,31 +37,12 @@ protected:
         frames(31);
         return game;
     }
-    static Point centre(const DisplayObjectPtr& o) {
-        engine::Rect b = o->getBounds(nullptr);
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
-    void press(Point p) { h->player().press(p.x, p.y); }
-    void move(Point p) { h->player().move(p.x, p.y); }
-    void release() { h->player().release(app().stage().mouseX, app().stage().mouseY); }
     engine::App& app() { return h->app(); }
     std::vector<DisplayObjectPtr> named(Game1& game, const std::string& name) {
         std::vector<DisplayObjectPtr> out;
         for (auto& c : game.children())
             if (c->name == name) out.push_back(c);
         return out;
-    }
-    std::string shownTime(Game1& game) {
-        std::string s;
-        for (const char* n : {"timeTxt1", "timeTxt2", "timeTxt3"})
-            if (auto tf = game.child<engine::TextField>(n)) s += tf->text();
-        return s;
-    }
-    // Seconds of play while only the clock matters: the shell is not drawn meanwhile.
-    void seconds(double s) {
-        shell().visible = false;
-        h->player().millis(s * 1000);
-        shell().visible = true;
     }
 
     void touchTask(Game1& game) {
@@ -99,7 +80,7 @@ protected:
         if (!side) return false;
         frames(31);
         h->player().screenshot("level1_e2e_sgame1");
-        for (int i = 0; i < 30 * 30 && side->count < nimbleton::SGame1::NEEDED; ++i) {
+        for (int i = 0; i < 30 * 30 && side->count < 5; ++i) {
             bool chased = false;
             for (auto& c : side->child<MovieClip>("con")->children()) {
                 auto tuft = std::dynamic_pointer_cast<nimbleton::CaoSkin>(c);
@@ -111,7 +92,7 @@ protected:
             }
             if (!chased) frames(1);
         }
-        return side->count >= nimbleton::SGame1::NEEDED;
+        return side->count >= 5;  // five insects
     }
 
     double startedAt = 0;
@@ -129,7 +110,7 @@ TEST_F(Level1Test, WonByTheThreeTasksAndTheSideGame) {
     wipeTask(*game);
     EXPECT_EQ(game->count1, 8);
     EXPECT_EQ(game->count2, 5);
-    EXPECT_EQ(game->wtMoveCount, Game1::WIPE_MOVES);
+    EXPECT_EQ(game->wtMoveCount, 25);
     EXPECT_EQ(game->totalCount, 3);
     for (const char* bt : {"btTW1", "btTW2", "btTW3"})
         EXPECT_EQ(game->child<MovieClip>(bt)->currentFrame(), 2) << bt;

@@ -43,7 +43,7 @@ protected:
     // Drags each item n onto its target con<n>, waiting for it to scroll into view.
     bool playSideGame(SGame2& side) {
         auto con = side.child<MovieClip>("con");
-        for (int n = 1; n <= SGame2::TARGETS; ++n) {
+        for (int n = 1; n <= 6; ++n) {  // its six targets
             auto item = itemOnScreen(side, "wp" + std::to_string(n));
             for (int i = 0; !item && i < 600; ++i) {
                 frames(1);
@@ -57,7 +57,7 @@ protected:
             if (n == 3) shot("level2_e2e_sgame2_drag");
             release();
         }
-        return side.count == SGame2::TARGETS;
+        return side.count == 6;
     }
 };
 
@@ -108,7 +108,7 @@ TEST_F(Level2Test, WonWithTheFeverKeptInRangeAndTheNextDoorOpens) {
 
     press(centre(clip(*game, "toolBt4")));
     auto tool4 = clip(*game, "tool4");
-    for (int n = 1; n <= Game2::TARGETS; ++n) {
+    for (int n = 1; n <= 5; ++n) {  // the five targets of tool 4
         probeOver(tool4, tool4->getChildByName("rect"),
                   centre(clip(*game, "tool4Game")->getChildByName("a" + std::to_string(n))));
         if (n == 3) shot("level2_e2e_tool4");

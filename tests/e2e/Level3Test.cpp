@@ -34,7 +34,7 @@ protected:
     }
     // Taps the critters one by one as they bounce.
     bool playSideGame(SGame3& side) {
-        for (int i = 0; i < 200 && side.count < SGame3::NEEDED; ++i) {
+        for (int i = 0; i < 200 && side.count < 8; ++i) {
             std::shared_ptr<nimbleton::AnimalSkin> critter;
             for (auto& c : side.child<MovieClip>("con")->children())
                 if ((critter = std::dynamic_pointer_cast<nimbleton::AnimalSkin>(c))) break;
@@ -43,7 +43,7 @@ protected:
             h->player().tap(at.x, at.y);
             if (side.count == 4) shot("level3_e2e_sgame3_half");
         }
-        return side.count == SGame3::NEEDED;
+        return side.count == 8;  // eight needed
     }
 };
 
@@ -52,8 +52,8 @@ TEST_F(Level3Test, WonWithTheThreeToolsAndTheDoorOfLevelFourOpens) {
     ASSERT_TRUE(game);
     EXPECT_EQ(clip(*game, "pets")->currentFrame(), 2);
     shot("level3_e2e_start");
-    useTool(*game, 1, Game3::TOOL1_TARGETS);
-    useTool(*game, 2, Game3::TOOL2_TARGETS);
+    useTool(*game, 1, 5);  // five targets
+    useTool(*game, 2, 8);  // eight targets
     EXPECT_EQ(game->tool1Count, 5);
     EXPECT_EQ(game->tool2Count, 8);
     EXPECT_EQ(game->totalCount, 2);

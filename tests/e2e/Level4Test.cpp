@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
-#include "engine/core/Run.h"
 #include "engine/device/TestPrinter.h"
 #include "engine/device/TestSaveDialog.h"
 #include "engine/display/MovieClip.h"
@@ -35,14 +34,15 @@ protected:
         ShellE2E::TearDown();
         engine::setLogSink(nullptr);
     }
-    void start() {
-        HarnessOptions o;
-        o.screenshotDir = kOut.string();
-        h = std::make_unique<GameHarness>(o);
+    // A start whose save dialog and printer the test answers and reads.
+    void startWithTestDialogAndPrinter() {
         dialog = std::make_shared<engine::TestSaveDialog>();
-        engine::run().installSaveDialog(dialog);
         printer = std::make_shared<engine::TestPrinter>();
-        engine::run().installPrinter(printer);
+        HarnessOptions o = options();
+        o.screenshotDir = kOut.string();
+        o.saveDialog = dialog;
+        o.printer = printer;
+        start(std::move(o));
     }
     // From the cover through the pet choice to the door of the current level, into its screen.
     bool throughTheDoor(int pet, const std::string& screenName) {
@@ -97,8 +97,8 @@ protected:
 };
 
 TEST_F(Level4Test, DressedShownSavedPrintedAndReplayedToTheCover) {
-    auto ads = std::make_shared<SimulatedAds>();
-    start();
+    auto ads = std::make_shared<SimulatedAds>(adsSdk);
+    startWithTestDialogAndPrinter();
     ASSERT_TRUE(waitFor("KcSkin"));
     ASSERT_TRUE(h->player().runLine("level 4"));
     // The cover's interstitial is answered as soon as it is asked for.
@@ -163,12 +163,11 @@ TEST_F(Level4Test, DressedShownSavedPrintedAndReplayedToTheCover) {
 }
 
 TEST_F(Level4Test, FromAFreshStartThroughAllFourLevelsAndBackToTheCover) {
-    nimbleton::loadGameAssets();
+    startWithTestDialogAndPrinter();
     for (const char* level : {"Game2", "Game3"})
         if (nimbleton::ScreenRegistry::isPlaceholder(level))
             GTEST_SKIP() << level
                          << " is not in the game yet; the road through all four levels runs once it is";
-    start();
     ASSERT_TRUE(fromTheCover(1));
     // Each treatment level is reached through its door and left through the win it reaches at its
     // end (the plays themselves are the treatment levels' own tests); then the next door opens.

@@ -42,11 +42,11 @@ TEST_P(PlayScriptsTest, RunsGreen) {
     bool firstRun = text.find("# start: first-run") != std::string::npos;
     bool demo = text.find("# start: demo") != std::string::npos;
     // Scripts of the ad flow run on the simulated ads and rating SDKs, whatever the build's default.
-    if (text.find("# start: simulated-ads") != std::string::npos) {
-        nimbleton::AdsSdk::install(std::make_shared<nimbleton::SimulatedAdsSdk>());
-        nimbleton::RatingSdk::install(std::make_shared<nimbleton::SimulatedRatingSdk>());
-    }
     HarnessOptions o;
+    if (text.find("# start: simulated-ads") != std::string::npos) {
+        o.ads = std::make_shared<nimbleton::SimulatedAdsSdk>();
+        o.rating = std::make_shared<nimbleton::SimulatedRatingSdk>();
+    }
     o.consentStored = !firstRun;
     o.screenshotDir = std::string(NIMBLETON_GEN_DIR) + "/../play-scripts/" + GetParam().stem().string();
     GameHarness h(o);

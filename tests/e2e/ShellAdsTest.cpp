@@ -14,7 +14,7 @@ using nimbleton::main;
 
 class ShellAdsTest : public ShellE2E {
 protected:
-    void SetUp() override { ads = std::make_shared<SimulatedAds>(); }
+    void SetUp() override { ads = std::make_shared<SimulatedAds>(adsSdk); }
     // From any screen: the doors of the level, the right door, and the 0.5 s until the loading screen.
     void throughTheDoor(int level) {
         for (auto& c : std::vector<engine::DisplayObjectPtr>(layer()->children())) c->removeFromParent();
@@ -30,8 +30,7 @@ protected:
 };
 
 TEST_F(ShellAdsTest, TheCoverShowsTheLoadingClipThenTheTestAdAndGoesOnWhenItEnds) {
-    StandInLevel1 level1;
-    startGame();
+    startWithStandInLevel1();
     ASSERT_TRUE(waitFor("KcSkin"));
     ASSERT_TRUE(shell().adMob->isSupported());
     ASSERT_TRUE(shell().rateBox);  // made only where ads work
@@ -81,8 +80,7 @@ TEST_F(ShellAdsTest, TheCoverShowsTheLoadingClipThenTheTestAdAndGoesOnWhenItEnds
 }
 
 TEST_F(ShellAdsTest, LoadingScreensAskOnTheThirdAndSixthTime) {
-    StandInLevel1 level1;
-    startGame();
+    startWithStandInLevel1();
     ASSERT_TRUE(waitFor("KcSkin"));
     std::vector<int> asked;
     for (int n = 1; n <= 6; ++n) {
@@ -109,8 +107,7 @@ TEST_F(ShellAdsTest, LoadingScreensAskOnTheThirdAndSixthTime) {
 }
 
 TEST_F(ShellAdsTest, ALoadingScreenThatAskedInTheBackgroundGoesOnWhenTheAppComesBack) {
-    StandInLevel1 level1;
-    startGame();
+    startWithStandInLevel1();
     ASSERT_TRUE(waitFor("KcSkin"));
     nimbleton::LdSkin::adCounter = 2;  // the next loading screen asks
     for (auto& c : std::vector<engine::DisplayObjectPtr>(layer()->children())) c->removeFromParent();

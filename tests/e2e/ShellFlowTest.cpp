@@ -106,8 +106,7 @@ TEST_F(ShellFlowTest, TheCoverWaitsForTheTimerTheBackgroundAndTheResumePanel) {
 }
 
 TEST_F(ShellFlowTest, CoverPetChoiceDoorsLoadingAndLevelOne) {
-    StandInLevel1 level1;
-    startGame();
+    startWithStandInLevel1();
     ASSERT_TRUE(waitFor("KcSkin"));
     // For a second after a switch the mask takes every press.
     frames(5);
@@ -171,8 +170,7 @@ TEST_F(ShellFlowTest, CoverPetChoiceDoorsLoadingAndLevelOne) {
 }
 
 TEST_F(ShellFlowTest, PlayBeforeAnyChoiceTakesThePuppyAndALaterScreenTakesTheRememberedPet) {
-    StandInLevel1 level1;
-    startGame();
+    startWithStandInLevel1();
     ASSERT_TRUE(waitFor("KcSkin"));
     screen("KcSkin")->removeFromParent();
     shell().addGameContent("MRoleSkin");
@@ -195,8 +193,7 @@ TEST_F(ShellFlowTest, PlayBeforeAnyChoiceTakesThePuppyAndALaterScreenTakesTheRem
 }
 
 TEST_F(ShellFlowTest, WinRaisesTheLevelFailStartsAgainAtDoorOne) {
-    StandInLevel1 level1;
-    startGame();
+    startWithStandInLevel1();
     ASSERT_TRUE(waitFor("KcSkin"));
     screen("KcSkin")->removeFromParent();
     shell().addGameContent("WinSkin");
@@ -227,8 +224,7 @@ TEST_F(ShellFlowTest, WinRaisesTheLevelFailStartsAgainAtDoorOne) {
 }
 
 TEST_F(ShellFlowTest, PauseOpensOnceAndClosesAndTheGameUnderItPausesAndGoesOn) {
-    StandInLevel1 level1;
-    startGame();
+    startWithStandInLevel1();
     ASSERT_TRUE(waitFor("KcSkin"));
     screen("KcSkin")->removeFromParent();
     shell().addGameContent("Game1");

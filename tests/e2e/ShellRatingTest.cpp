@@ -12,11 +12,12 @@ namespace {
 
 class ShellRatingTest : public ShellE2E {
 protected:
+    // The rating SDK of the device's next start.
     std::shared_ptr<nimbleton::SimulatedRatingSdk> newRatingSdk() {
         nimbleton::SimulatedRatingSdk::Config c;
         c.today = [] { return 20000; };
         auto sdk = std::make_shared<nimbleton::SimulatedRatingSdk>(c);
-        nimbleton::RatingSdk::install(sdk);
+        ratingSdk = sdk;
         return sdk;
     }
     engine::DisplayObjectPtr dialog() { return h->app().stage().getChildByName("rateDialogMc"); }
@@ -24,7 +25,7 @@ protected:
 };
 
 TEST_F(ShellRatingTest, TheNextRunsCoverShowsTheRateDialog) {
-    SimulatedAds ads;
+    SimulatedAds ads{adsSdk};
     auto rating = newRatingSdk();
     startGame();
     h->device().maker = "Android Linux";  // the shell gives the prompt no store id there
@@ -41,9 +42,9 @@ TEST_F(ShellRatingTest, TheNextRunsCoverShowsTheRateDialog) {
     h.reset();
 
     rating = newRatingSdk();
-    HarnessOptions second;
+    HarnessOptions second = options();
     second.reuseFolders = folders;
-    h = std::make_unique<GameHarness>(second);
+    start(std::move(second));
     h->device().maker = "Android Linux";
     ASSERT_TRUE(waitFor("KcSkin"));
     EXPECT_EQ(rating->launches(), 2);

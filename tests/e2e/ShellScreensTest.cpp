@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(ShellScreensTest, ResultPausePlaceholderLoadingAndNotes) {
-    auto ads = std::make_shared<SimulatedAds>();
+    auto ads = std::make_shared<SimulatedAds>(adsSdk);
     startGame();
     // The bar's waiting look, which this build's gate leaves at once (it settles on its first frame).
     frames(2);

@@ -35,34 +35,22 @@ inline int StandInGame::pauses = 0;
 inline int StandInGame::continues = 0;
 inline int StandInGame::made = 0;
 
-// Puts the stand-in under "Game1" for the test's lifetime and gives back what was there.
-class StandInLevel1 {
-public:
-    StandInLevel1() : saved_(registeredLevel1()) {
-        StandInGame::pauses = StandInGame::continues = StandInGame::made = 0;
-        nimbleton::ScreenRegistry::add("Game1", [] { return std::make_shared<StandInGame>(); });
-    }
-    ~StandInLevel1() {
-        if (saved_)
-            nimbleton::ScreenRegistry::add("Game1", saved_);
-        else
-            nimbleton::ScreenRegistry::remove("Game1");
-    }
+// Puts the stand-in under "Game1" in the current run.
+inline void standInForLevel1() {
+    StandInGame::pauses = StandInGame::continues = StandInGame::made = 0;
+    // The rooms register when the game's assets load; the stand-in goes in after.
+    nimbleton::loadGameAssets();
+    nimbleton::ScreenRegistry::add("Game1", [] { return std::make_shared<StandInGame>(); });
+}
 
-private:
-    // The rooms register once per process, when the game's assets load; the stand-in goes in after.
-    static nimbleton::ScreenRegistry::Factory registeredLevel1() {
-        nimbleton::loadGameAssets();
-        return nimbleton::ScreenRegistry::factoryOf("Game1");
-    }
-    nimbleton::ScreenRegistry::Factory saved_;
-};
-
-// The simulated ads network, installed for the test: loads answer after a second of clock time and
-// a shown interstitial stays until the test answers it.
+// The simulated ads network for the device's next starts: loads answer after a second of clock time
+// and a shown interstitial stays until the test answers it.
 class SimulatedAds {
 public:
-    SimulatedAds() : sdk(std::make_shared<nimbleton::SimulatedAdsSdk>()) { nimbleton::AdsSdk::install(sdk); }
+    explicit SimulatedAds(std::shared_ptr<nimbleton::AdsSdk>& device)
+        : sdk(std::make_shared<nimbleton::SimulatedAdsSdk>()) {
+        device = sdk;
+    }
     // Interstitials shown so far.
     int shown() const { return sdk->shows; }
     // Ends the wait of the screen that asked: the shown ad closed by the user, or (no ad on view) a
@@ -79,17 +67,21 @@ public:
 
 class ShellE2E : public ::testing::Test {
 protected:
-    // The desktop's SDKs unless the test installs simulated ones.
-    ShellE2E() {
-        nimbleton::AdsSdk::install(std::make_shared<nimbleton::UnsupportedAdsSdk>());
-        nimbleton::RatingSdk::install(std::make_shared<nimbleton::UnsupportedRatingSdk>());
+    // A start of the app on the device of this test.
+    HarnessOptions options() const {
+        HarnessOptions o;
+        o.ads = adsSdk;
+        o.rating = ratingSdk;
+        return o;
     }
-    void startGame() { h = std::make_unique<GameHarness>(); }
-    void TearDown() override {
-        h.reset();
-        nimbleton::AdsSdk::install(nullptr);
-        nimbleton::RatingSdk::install(nullptr);
+    void start(HarnessOptions o) { h = std::make_unique<GameHarness>(std::move(o)); }
+    void startGame() { start(options()); }
+    void startWithStandInLevel1() {
+        HarnessOptions o = options();
+        o.prepare = standInForLevel1;
+        start(std::move(o));
     }
+    void TearDown() override { h.reset(); }
 
     nimbleton::main& shell() { return *nimbleton::main::instanse; }
     engine::ContainerPtr layer() { return shell().gameLayer(); }
@@ -116,6 +108,9 @@ protected:
         return txt ? txt->text() : "";
     }
 
+    // The device's SDKs, installed in each start: the desktop's unless the test puts simulated ones.
+    std::shared_ptr<nimbleton::AdsSdk> adsSdk = std::make_shared<nimbleton::UnsupportedAdsSdk>();
+    std::shared_ptr<nimbleton::RatingSdk> ratingSdk = std::make_shared<nimbleton::UnsupportedRatingSdk>();
     std::unique_ptr<GameHarness> h;
 };
 

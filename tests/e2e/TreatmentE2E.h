@@ -18,10 +18,10 @@ protected:
     // A start of the app that opens the door of `level` (the earlier levels count as won), with the
     // pet chosen; returns the game screen once the mask has gone.
     engine::DisplayObjectPtr reachLevel(int level, int pet) {
-        HarnessOptions o;
+        HarnessOptions o = options();
         o.screenshotDir = std::string(NIMBLETON_SOURCE_DIR) + "/out/level" + std::to_string(level);
         std::filesystem::create_directories(o.screenshotDir);
-        h = std::make_unique<GameHarness>(o);
+        start(std::move(o));
         if (!waitFor("KcSkin")) return nullptr;
         nimbleton::main::levelId = level;
         tapAfterMask("gameLayer.KcSkin.playBt");

@@ -1,10 +1,13 @@
 #include "tools/play/Player.h"
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/display/DisplayObjectContainer.h"
+#include "engine/net/HttpClient.h"
 #include "engine/time/Clock.h"
 #include "game/leave/ParentsGateOut.h"
 
@@ -31,6 +34,21 @@ void Player::step() {
 
 void Player::frames(int n) {
     for (int i = 0; i < n && app_.running(); ++i) step();
+}
+
+bool Player::untilNetworkIdle(double maxMs) {
+    // Requests may start a few frames from now: wait for one to be in flight first, then for none.
+    auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(std::int64_t(maxMs * 1000.0));
+    bool busy = false;
+    while (app_.running()) {
+        bool inFlight = engine::run().http().pendingCount() > 0;
+        busy = busy || inFlight;
+        if (busy && !inFlight) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void Player::millis(double ms) {
@@ -144,6 +162,11 @@ bool Player::runLine(const std::string& raw) {
     bool twoNums = numArg(0, a) && numArg(1, b);
     if (cmd == "wait" && numArg(0, a)) {
         frames(int(a));
+    } else if (cmd == "waitnet") {
+        double maxMs = 5000;
+        if (!args.empty() && !numArg(0, maxMs)) return fail("waitnet takes a number of milliseconds");
+        if (!untilNetworkIdle(maxMs))
+            engine::log("[play] requests still in flight after " + std::to_string(int(maxMs)) + " ms");
     } else if (cmd == "waitms" && numArg(0, a)) {
         millis(a);
     } else if ((cmd == "press" || cmd == "tap") && twoNums) {
@@ -166,11 +189,16 @@ bool Player::runLine(const std::string& raw) {
         auto r = target->getBounds(&app_.stage());
         tap(r.x + r.width / 2, r.y + r.height / 2);
     } else if (cmd == "key" && args.size() == 1) {
-        if (args[0] == "back") key(engine::Keys::BACK);
-        else if (args[0] == "menu") key(engine::Keys::MENU);
-        else if (args[0] == "search") key(engine::Keys::SEARCH);
-        else if (numArg(0, a)) key(int(a));
-        else return fail("unknown key " + args[0]);
+        if (args[0] == "back")
+            key(engine::Keys::BACK);
+        else if (args[0] == "menu")
+            key(engine::Keys::MENU);
+        else if (args[0] == "search")
+            key(engine::Keys::SEARCH);
+        else if (numArg(0, a))
+            key(int(a));
+        else
+            return fail("unknown key " + args[0]);
     } else if (cmd == "background") {
         background();
     } else if (cmd == "foreground") {

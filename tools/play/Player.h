@@ -4,6 +4,7 @@
 //
 // Script lines (# starts a comment):
 //   wait N            N frames            waitms N        N milliseconds of virtual time
+//   waitnet [MS]      frames until a request has been in flight and none is (at most MS real time, 5000)
 //   press X Y | press PATH                move X Y        release [X Y]
 //   tap X Y | tap PATH                    drag X1 Y1 X2 Y2 [FRAMES]
 //   key back|menu|search|NUMBER           background      foreground
@@ -38,6 +39,10 @@ public:
     void addCommand(const std::string& name, Command fn);
 
     void frames(int n);
+    // Steps frames until the run's HTTP client has had a request in flight and has none now, or `maxMs`
+    // of real time passed (frames run faster than real time here; answers arrive in real time). False on
+    // the timeout.
+    bool untilNetworkIdle(double maxMs);
     void millis(double ms);
     void press(double x, double y);
     void move(double x, double y);

@@ -19,7 +19,6 @@
 #include "engine/device/TestSaveDialog.h"
 #include "engine/store/AppFolders.h"
 #include "game/Bootstrap.h"
-#include "game/boot/BootUp.h"
 #include "tools/play/FrameTimes.h"
 #include "tools/play/GameCommands.h"
 #include "tools/play/LangGallery.h"
@@ -98,7 +97,6 @@ int main(int argc, char** argv) {
     for (auto& s : player.screenshots()) std::cout << s << "\n";
     if (times) std::cout << play::describe(play::frameStats(player.frameTimes())) << "\n";
     app.reset();
-    nimbleton::BootUp::resetForNewRun();
     if (fresh) {
         std::error_code ec;
         std::filesystem::remove_all(freshRoot, ec);

@@ -116,7 +116,7 @@ TEST_F(HttpClientTest, EachKindOfTroubleReachesTheCallerAsTheRightNotice) {
         {"oversized answer", refserver::Fault::oversized(1u << 20),
          engine::HttpRequestOptions().withMaxBytes(64u * 1024u), HttpFailureKind::TooLarge, 0, 0},
         {"answer over the default cap",
-         refserver::Fault::oversized(HttpClient::kDefaultMaxBytes + 1),
+         refserver::Fault::oversized(4u * 1024u * 1024u + 1),  // the cap we chose: 4 MiB
          {},
          HttpFailureKind::TooLarge,
          0,

@@ -184,7 +184,7 @@ TEST_F(DesktopFoldersTest, WithNoHomeAtAllNothingIsStoredAndNothingPlantedIsRead
     EXPECT_EQ(store.read("velEU"), nlohmann::json({{"level", 1}}));
     EXPECT_FALSE(AppFolders::writeText(AppFolders::storage() / "privacyPolicyTarnwick/agree.ptx", "x"));
     EXPECT_FALSE(fs::exists("privacyPolicyTarnwick"));
-    EXPECT_FALSE(fs::exists(engine::KeyValueStore::kFileName));
+    EXPECT_FALSE(fs::exists("records.sqlite"));
     EXPECT_EQ(log.text().find("no home folder"), log.text().rfind("no home folder")) << "said once";
 }
 

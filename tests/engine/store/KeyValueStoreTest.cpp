@@ -140,7 +140,7 @@ TEST_F(KeyValueStoreTest, SharedStoreAndSharedRecordFollowTheStorageFolder) {
         record.reload();
         EXPECT_EQ(record.data["UDID"], "abc");
     }
-    EXPECT_EQ(engine::run().store().file(), dir / "storage" / KeyValueStore::kFileName);
+    EXPECT_EQ(engine::run().store().file(), dir / "storage" / "records.sqlite");
     engine::run().closeStore();
     EXPECT_EQ(SharedRecord("VelMora_data").data["UDID"], "abc");
     EXPECT_TRUE(SharedRecord("VelMora_data").clear());

@@ -21,7 +21,7 @@ TEST_F(LengthPrefixedFileTest, RoundTripStoresABigEndianCountAndTheBytes) {
         "",
         "1",
         "Привет, 你好, مرحبا, สวัสดี, नमस्ते, 😀",
-        std::string(LengthPrefixedFile::kMaxBytes, 'a'),
+        std::string(65535, 'a'),
     };
     for (const std::string& text : texts) {
         ASSERT_TRUE(LengthPrefixedFile::write(file, text)) << text.size();
@@ -77,7 +77,7 @@ TEST_F(LengthPrefixedFileTest, AFileThatHoldsNoSuchTextReadsAsNoneWithALogLine) 
 TEST_F(LengthPrefixedFileTest, AnOversizedTextIsRefusedAndTheStoredOneKept) {
     ASSERT_TRUE(LengthPrefixedFile::write(file, "cached page"));
     engine::LogCapture log;
-    EXPECT_FALSE(LengthPrefixedFile::write(file, std::string(LengthPrefixedFile::kMaxBytes + 1, 'a')));
+    EXPECT_FALSE(LengthPrefixedFile::write(file, std::string(65536, 'a')));
     EXPECT_TRUE(log.contains("65536 bytes, more than the 65535"));
     EXPECT_EQ(LengthPrefixedFile::read(file), "cached page");
 }

@@ -15,6 +15,8 @@ using namespace engine;
 
 namespace {
 
+// The inset of a text field's text on every side, in design units.
+constexpr double kGutter = 2;
 
 std::shared_ptr<TextField> field(const char* font, double size, double width, const std::string& text,
                                  bool wrap, double scale) {
@@ -61,7 +63,7 @@ TEST(TextInk, FullLinesAreDrawnInsideTheBoxWithTheirLastWordWhole) {
         // The reported box, and one that the first line fills exactly.
         auto wide = field(c.font, c.size, 1012, c.text, true, c.scale);
         ASSERT_GE(wide->numLines(), 2);
-        const double full = wide->getLineMetrics(0).width + 2 * TextField::GUTTER;
+        const double full = wide->getLineMetrics(0).width + 2 * kGutter;
         for (double boxW : {1012.0, full}) {
             SCOPED_TRACE("box " + std::to_string(boxW));
             auto tf = field(c.font, c.size, boxW, c.text, true, c.scale);
@@ -71,8 +73,8 @@ TEST(TextInk, FullLinesAreDrawnInsideTheBoxWithTheirLastWordWhole) {
             for (int i = 0; i < tf->numLines(); ++i) {
                 SCOPED_TRACE("line " + std::to_string(i) + ": " + tf->getLineText(i));
                 TextLineMetrics m = tf->getLineMetrics(i);
-                ASSERT_LE(m.x + m.width, boxW - TextField::GUTTER + 1e-6);
-                double top = TextField::GUTTER;
+                ASSERT_LE(m.x + m.width, boxW - kGutter + 1e-6);
+                double top = kGutter;
                 for (int k = 0; k < i; ++k) top += tf->getLineMetrics(k).height;
                 // Rows above the baseline and below where the marks and tails of the line above
                 // may reach (line heights are capped for scripts with tall stacks of marks).
@@ -83,7 +85,7 @@ TEST(TextInk, FullLinesAreDrawnInsideTheBoxWithTheirLastWordWhole) {
                 // part of a unit, which the gutter takes up.
                 const double slack = s == 1 ? 1e-6 : 1;
                 EXPECT_LE(ink.right / s, m.x + m.width + slack);
-                EXPECT_LE(ink.right / s, boxW - TextField::GUTTER + slack);
+                EXPECT_LE(ink.right / s, boxW - kGutter + slack);
                 EXPECT_GE(ink.left / s, m.x - 1 - slack);
             }
 
@@ -101,7 +103,7 @@ TEST(TextInk, FullLinesAreDrawnInsideTheBoxWithTheirLastWordWhole) {
             }
             double wordLeft = 1e9;
             for (int k = b; k < e; ++k) wordLeft = std::min(wordLeft, tf->getCharBoundaries(k)->x);
-            const double lineBottom = (TextField::GUTTER + tf->getLineMetrics(0).ascent) * s;
+            const double lineBottom = (kGutter + tf->getLineMetrics(0).ascent) * s;
             auto inLine = canvas.inkIn(static_cast<int>(std::floor(wordLeft * s)) - 1, 0, canvas.surface->w,
                                        static_cast<int>(lineBottom + tf->getLineMetrics(0).descent * s));
             std::string word = unicode::encodeUtf8(line.substr(b, e - b));

@@ -118,7 +118,7 @@ TEST_F(AdIdTest, ASilentServiceTimesOutAsNoIdentifierAndSaysNothingOfTracking) {
     listen();
     engine::LogCapture logs;
     AdId::init();
-    const int limit = static_cast<int>(AdId::ANSWER_TIMEOUT_MS * 30 / 1000);
+    const int limit = 5 * 30;  // the five seconds we chose to wait, at 30 frames a second
     frames(limit - 1);
     EXPECT_EQ(received, 0);
     frames(1);

@@ -24,8 +24,6 @@ class AdMobControllerTest : public ShellTestApp {
 protected:
     void SetUp() override {
         ShellTestApp::SetUp();
-        BootUp::resetForNewRun();
-        AdMobController::resetForNewRun();
         device = std::make_shared<engine::TestDeviceInfo>();
         device->maker = "Android Linux";
         engine::run().installDevice(device);
@@ -36,7 +34,6 @@ protected:
         ad.reset();
         AdsSdk::install(nullptr);
         engine::run().installDevice(nullptr);
-        BootUp::resetForNewRun();
         ShellTestApp::TearDown();
     }
     // A controller as the shell makes it (interstitials only), or with all three kinds.

@@ -11,8 +11,7 @@
 #include "game/code/Game1.h"
 #include "game/code/SGame1.h"
 #include "game/code/main.h"
-#include "tests/game/code/ShellTestApp.h"
-#include "tools/play/Player.h"
+#include "tests/game/code/TreatmentGameTest.h"
 
 namespace nimbleton {
 namespace {
@@ -22,55 +21,23 @@ using engine::MovieClip;
 using engine::MovieClipPtr;
 using engine::Point;
 
-class Game1Test : public testing::ShellTestApp {
+class Game1Test : public testing::TreatmentGameTest<Game1> {
 protected:
-    void SetUp() override {
-        ShellTestApp::SetUp();
-        main::petId = 2;
-        main::seedRandom(11);
-        game = make<Game1>("Game1");
-        ASSERT_TRUE(game);
-        game->init();
-        app->stage().addChild(game);
-        frames(1);
-    }
-    void TearDown() override {
-        game.reset();
-        ShellTestApp::TearDown();
-    }
+    Game1Test() : TreatmentGameTest("Game1", 2, 11, std::string(NIMBLETON_GEN_DIR) + "/../screens") {}
 
-    static Point centre(const DisplayObjectPtr& o) {
-        engine::Rect b = o->getBounds(nullptr);
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
-    void press(Point p) {
-        app->pointerDown(p.x, p.y);
-        frames(1);
-    }
-    void move(Point p) {
-        app->pointerMove(p.x, p.y);
-        frames(1);
-    }
+    using TreatmentGameTest::release;
     void release(Point p) {
         app->pointerUp(p.x, p.y);
         frames(1);
     }
-    void release() { release({app->stage().mouseX, app->stage().mouseY}); }
     // A place on the game where nothing of the tasks lies (the wall).
     static Point wall() { return {1000, 470}; }
 
-    MovieClipPtr clip(const std::string& name) const { return game->child<MovieClip>(name); }
     std::vector<DisplayObjectPtr> named(const std::string& name) const {
         std::vector<DisplayObjectPtr> out;
         for (auto& c : game->children())
             if (c->name == name) out.push_back(c);
         return out;
-    }
-    std::string shownTime() const {
-        std::string s;
-        for (const char* n : {"timeTxt1", "timeTxt2", "timeTxt3"})
-            if (auto tf = game->child<engine::TextField>(n)) s += tf->text();
-        return s;
     }
     MovieClipPtr body() const {
         auto pet = clip("pets")->child<MovieClip>("pet");
@@ -100,21 +67,6 @@ protected:
                 for (double x = 445; x < 840 && game->wtMoveCount < wanted; x += 27)
                     if (box->parent() && app->stage().objectUnderPointer(x, y) == box) move({x, y});
     }
-    // Long waits: the game need not be drawn while only its clock matters.
-    void seconds(int n) {
-        game->visible = false;
-        frames(30 * n);
-        game->visible = true;
-    }
-    std::string screenshot(const std::string& name) {
-        auto* headless = dynamic_cast<engine::HeadlessBackend*>(&app->backend());
-        std::string dir = std::string(NIMBLETON_GEN_DIR) + "/../screens";
-        std::filesystem::create_directories(dir);
-        play::Player player(*app, *headless, dir);
-        return player.screenshot(name);
-    }
-
-    std::shared_ptr<Game1> game;
 };
 
 TEST(CountdownDisplayTest, MinutesColonAndTwoDigitSeconds) {

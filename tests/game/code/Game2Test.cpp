@@ -12,8 +12,7 @@
 #include "game/code/MUSICMc.h"
 #include "game/code/SGame2.h"
 #include "game/code/main.h"
-#include "tests/game/code/ShellTestApp.h"
-#include "tools/play/Player.h"
+#include "tests/game/code/TreatmentGameTest.h"
 
 namespace nimbleton {
 namespace {
@@ -23,44 +22,14 @@ using engine::MovieClip;
 using engine::MovieClipPtr;
 using engine::Point;
 
-class Game2Test : public testing::ShellTestApp {
+class Game2Test : public testing::TreatmentGameTest<Game2> {
 protected:
-    void SetUp() override {
-        ShellTestApp::SetUp();
-        main::petId = 2;
-        main::seedRandom(7);
-        game = make<Game2>("Game2");
-        ASSERT_TRUE(game);
-        game->init();
-        app->stage().addChild(game);
-        frames(1);
-    }
-    void TearDown() override {
-        game.reset();
-        ShellTestApp::TearDown();
-    }
+    Game2Test() : TreatmentGameTest("Game2", 2, 7, std::string(NIMBLETON_SOURCE_DIR) + "/out/level2") {}
 
-    static Point centre(const DisplayObjectPtr& o) {
-        engine::Rect b = o->getBounds(nullptr);
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
-    void press(Point p) {
-        app->pointerDown(p.x, p.y);
-        frames(1);
-    }
-    void move(Point p) {
-        app->pointerMove(p.x, p.y);
-        frames(1);
-    }
-    void release() {
-        app->pointerUp(app->stage().mouseX, app->stage().mouseY);
-        frames(1);
-    }
     // The floor beside the table, away from the pet and the tools.
     static Point floor() { return {1000, 720}; }
     static Point petCentre() { return {640, 450}; }
 
-    MovieClipPtr clip(const std::string& name) const { return game->child<MovieClip>(name); }
     MovieClipPtr petPart(const std::string& name) const {
         return clip("pets")->child<MovieClip>("pet")->child<MovieClip>(name);
     }
@@ -68,12 +37,6 @@ protected:
         return petPart("face1")->child<MovieClip>("eyeHurt")->child<MovieClip>("e" + std::to_string(n));
     }
     MovieClipPtr target(int n) const { return clip("tool4Game")->child<MovieClip>("a" + std::to_string(n)); }
-    std::string shownTime() const {
-        std::string s;
-        for (const char* n : {"timeTxt1", "timeTxt2", "timeTxt3"})
-            if (auto tf = game->child<engine::TextField>(n)) s += tf->text();
-        return s;
-    }
     void drag(const std::string& tool, Point to) {
         press(centre(game->getChildByName(tool)));
         move({(to.x + app->stage().mouseX) / 2, (to.y + app->stage().mouseY) / 2});
@@ -87,26 +50,12 @@ protected:
         int before = game->wendu;
         for (int i = 0; i < 100 && game->wendu == before && !game->disposed(); ++i) frames(1);
     }
-    void seconds(double s) {
-        game->visible = false;
-        frames(int(s * 30 + 0.5));
-        game->visible = true;
-    }
     int notes() const {
         int n = 0;
         for (auto& c : game->children())
             if (std::dynamic_pointer_cast<MUSICMc>(c)) ++n;
         return n;
     }
-    std::string screenshot(const std::string& name) {
-        auto* headless = dynamic_cast<engine::HeadlessBackend*>(&app->backend());
-        std::string dir = std::string(NIMBLETON_SOURCE_DIR) + "/out/level2";
-        std::filesystem::create_directories(dir);
-        play::Player player(*app, *headless, dir);
-        return player.screenshot(name);
-    }
-
-    std::shared_ptr<Game2> game;
 };
 
 TEST_F(Game2Test, StartsWithOnlyTheThermometerAndATemperatureThatDoesNotMove) {
@@ -368,7 +317,7 @@ TEST_F(Game2Test, TheSideGameFreezesTheDisplayButNotTheTimeAndReopensFresh) {
     auto second = game->sgame;
     ASSERT_NE(second, first);
     EXPECT_EQ(second->count, 0);
-    second->count = SGame2::TARGETS - 1;
+    second->count = 5;     // one of the six targets left
     game->addCount(true);  // as the side game does on its sixth target
     EXPECT_EQ(clip("toolBt5")->currentFrame(), 3);
     EXPECT_FALSE(game->reacts("toolBt5"));

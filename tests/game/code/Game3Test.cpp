@@ -11,8 +11,7 @@
 #include "game/code/Game3.h"
 #include "game/code/SGame3.h"
 #include "game/code/main.h"
-#include "tests/game/code/ShellTestApp.h"
-#include "tools/play/Player.h"
+#include "tests/game/code/TreatmentGameTest.h"
 
 namespace nimbleton {
 namespace {
@@ -22,70 +21,22 @@ using engine::MovieClip;
 using engine::MovieClipPtr;
 using engine::Point;
 
-class Game3Test : public testing::ShellTestApp {
+class Game3Test : public testing::TreatmentGameTest<Game3> {
 protected:
-    void SetUp() override {
-        ShellTestApp::SetUp();
-        main::petId = 1;
-        main::seedRandom(3);
-        game = make<Game3>("Game3");
-        ASSERT_TRUE(game);
-        game->init();
-        app->stage().addChild(game);
-        frames(1);
-    }
-    void TearDown() override {
-        game.reset();
-        ShellTestApp::TearDown();
-    }
+    Game3Test() : TreatmentGameTest("Game3", 1, 3, std::string(NIMBLETON_SOURCE_DIR) + "/out/level3") {}
 
-    static Point centre(const DisplayObjectPtr& o) {
-        engine::Rect b = o->getBounds(nullptr);
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
-    void press(Point p) {
-        app->pointerDown(p.x, p.y);
-        frames(1);
-    }
-    void move(Point p) {
-        app->pointerMove(p.x, p.y);
-        frames(1);
-    }
-    void release() {
-        app->pointerUp(app->stage().mouseX, app->stage().mouseY);
-        frames(1);
-    }
     static Point floor() { return {1000, 720}; }
 
-    MovieClipPtr clip(const std::string& name) const { return game->child<MovieClip>(name); }
     MovieClipPtr face(int n) const {
         return clip("pets")->child<MovieClip>("pet")->child<MovieClip>("face" + std::to_string(n));
     }
     MovieClipPtr target(int tool, int n) const {
         return clip("tool" + std::to_string(tool) + "Game")->child<MovieClip>("a" + std::to_string(n));
     }
-    std::string shownTime() const {
-        std::string s;
-        for (const char* n : {"timeTxt1", "timeTxt2", "timeTxt3"})
-            if (auto tf = game->child<engine::TextField>(n)) s += tf->text();
-        return s;
-    }
     // Moves the dragged tool so that its probe (the whole tool or its rect) is centred on `at`.
     void probeOver(const MovieClipPtr& tool, const DisplayObjectPtr& probe, Point at) {
         Point c = centre(probe);
         move({at.x + tool->x - c.x, at.y + tool->y - c.y});
-    }
-    void seconds(double s) {
-        game->visible = false;
-        frames(int(s * 30 + 0.5));
-        game->visible = true;
-    }
-    std::string screenshot(const std::string& name) {
-        auto* headless = dynamic_cast<engine::HeadlessBackend*>(&app->backend());
-        std::string dir = std::string(NIMBLETON_SOURCE_DIR) + "/out/level3";
-        std::filesystem::create_directories(dir);
-        play::Player player(*app, *headless, dir);
-        return player.screenshot(name);
     }
     // Drags tool 3 into its zone; returns once it works there.
     void tool3IntoZone() {
@@ -93,8 +44,6 @@ protected:
         move({400, 500});
         move(centre(clip("tool3Box")));
     }
-
-    std::shared_ptr<Game3> game;
 };
 
 TEST_F(Game3Test, StartsWithTheTargetsAtRestAndTwoMinutes) {
@@ -187,7 +136,7 @@ TEST_F(Game3Test, ToolThreeOutsideItsZoneChangesNothingInsideItWorksThenOpensThe
     EXPECT_FALSE(game->dragging());
     EXPECT_TRUE(face(2)->visible);
     EXPECT_FALSE(face(1)->visible);
-    EXPECT_DOUBLE_EQ(clip("tool3")->x, Game3::TOOL3_WORK_X);
+    EXPECT_DOUBLE_EQ(clip("tool3")->x, 640);  // the working place we chose: the middle
     EXPECT_TRUE(clip("tool3")->child<MovieClip>("mov")->isPlaying());
     frames(10);
     screenshot("level3_tool3_working");
@@ -228,7 +177,7 @@ TEST_F(Game3Test, ToolThreeOutsideItsZoneChangesNothingInsideItWorksThenOpensThe
     std::string before = shownTime();
     seconds(2);
     EXPECT_NE(shownTime(), before);
-    for (int i = 0; i < SGame3::NEEDED; ++i) game->sgame->addCount();
+    for (int i = 0; i < 8; ++i) game->sgame->addCount();  // the eight needed
     EXPECT_EQ(game->totalCount, 1);
     EXPECT_EQ(clip("toolBt3")->currentFrame(), 2);
     EXPECT_FALSE(game->reacts("toolBt3"));

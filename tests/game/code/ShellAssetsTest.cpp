@@ -45,7 +45,7 @@ TEST_F(ShellAssetsTest, EveryNamedChildIsDrawnOnItsFrame) {
         {"LevelPlaceholder", 1, {"homeBt", "petMc"}},
         {"HandOverClip", 1, {"bgclip"}},
         {"BrandIntroClip", 1, {"loaderbgMc"}},
-        {"BrandIntroClip", BrandIntroClip::LAST_FRAME, {"logo_btn", "more_btn", "play_btn", "loaderbgMc"}},
+        {"BrandIntroClip", 279, {"logo_btn", "more_btn", "play_btn", "loaderbgMc"}},
     };
     for (const auto& n : needs) {
         SCOPED_TRACE(std::string(n.symbol) + " frame " + std::to_string(n.frame));

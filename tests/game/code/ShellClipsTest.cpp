@@ -191,14 +191,12 @@ TEST_F(ShellClipsTest, WebLinkCarriesTheCampaignAndTheBrandIntroLinksUntilFrame2
 }
 
 TEST_F(ShellClipsTest, PrivacyButtonHolderAsksTheGateForItsSettingsButton) {
-    BootUp::resetForNewRun();
     BootUp::init();
     auto holder = onStage("PrivacyButtonHolder");
     frames(1);
     bool hasSettings = engine::run().library().hasClass("BtnConfigMc") ||
                        engine::run().library().hasSymbol("BtnConfigMc");
     EXPECT_EQ(holder->numChildren(), hasSettings ? 1 : 0);
-    BootUp::resetForNewRun();
 }
 
 }  // namespace

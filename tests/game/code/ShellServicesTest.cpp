@@ -2,11 +2,9 @@
 // first frame, the ad controller is inert and safe without an ads SDK, the leave overlay follows
 // the background, the promotion facade starts once, and the rating prompt never shows.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
@@ -14,7 +12,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/display/MovieClip.h"
-#include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/SharedRecord.h"
 #include "game/ads/AdMobController.h"
@@ -32,9 +29,6 @@ class ShellServicesTest : public ShellTestApp {
 protected:
     void SetUp() override {
         ShellTestApp::SetUp();
-        BootUp::resetForNewRun();
-        VelMora::resetForNewRun();
-        AdMobController::resetForNewRun();
         // The desktop's SDKs, whatever the build's default.
         AdsSdk::install(std::make_shared<UnsupportedAdsSdk>());
         RatingSdk::install(std::make_shared<UnsupportedRatingSdk>());
@@ -42,16 +36,12 @@ protected:
     void TearDown() override {
         AdsSdk::install(nullptr);
         RatingSdk::install(nullptr);
-        BootUp::resetForNewRun();
         ShellTestApp::TearDown();
     }
 };
 
 TEST_F(ShellServicesTest, BootGateWithAStoredDecisionSettlesAtTheStartWithTheBarOnItsProgressLook) {
-    // A decision stored by an earlier run, in folders of this test.
-    auto folders = std::filesystem::temp_directory_path() / ("nimbleton-gate-" + std::to_string(::getpid()));
-    engine::AppFolders::overrideRoot(folders);
-    engine::run().closeStore();
+    // A decision stored by an earlier run, in the fresh folders of this test.
     {
         engine::SharedRecord rec("velEU");
         rec.data["level"] = nlohmann::json::array({{{"name", "int_agree"}, {"type", "int"}, {"value", 1}}});
@@ -63,7 +53,6 @@ TEST_F(ShellServicesTest, BootGateWithAStoredDecisionSettlesAtTheStartWithTheBar
         rec.data["defaultSettingsData"] = text.str();
         rec.flush();
     }
-    BootUp::resetForNewRun();  // the consent package reads the stored values afresh
     try {
         BootUp::instance();
         FAIL() << "no error before init";
@@ -98,11 +87,6 @@ TEST_F(ShellServicesTest, BootGateWithAStoredDecisionSettlesAtTheStartWithTheBar
     EXPECT_FALSE(gate->advertiserId());
     EXPECT_EQ(gate->getContentRating(), "");
     root->removeChildren();
-    BootUp::resetForNewRun();
-    engine::run().closeStore();
-    engine::AppFolders::clearOverride();
-    std::error_code ec;
-    std::filesystem::remove_all(folders, ec);
 }
 
 TEST_F(ShellServicesTest, WithoutAnAdsSdkTheControllerIsInertAndEveryCallIsSafe) {

@@ -98,7 +98,7 @@ TEST_F(LocalizationVelTest, ALaterRunKeepsTheStoredLanguage) {
     deviceLanguage("fr");
     LocVELMORA later;
     EXPECT_EQ(later.currentLanguage()->short_, "DE");
-    EXPECT_EQ(later.getTxt(LocVELMORA::IDS_TR_INSTALL), "installieren");
+    EXPECT_EQ(later.getTxt("IDS_TR_INSTALL"), "installieren");
     // The single instance of the run is made on first use, with a language already chosen.
     EXPECT_EQ(&LocVELMORA::INS(), &LocVELMORA::instance());
     EXPECT_EQ(LocVELMORA::INS().currentLanguage()->short_, "DE");

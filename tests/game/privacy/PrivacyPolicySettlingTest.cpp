@@ -448,7 +448,7 @@ TEST_F(PrivacyPolicySettlingTest, WithoutAnIdentifierServiceTheControllerStartsA
 TEST_F(PrivacyPolicySettlingTest, AnIdentifierServiceThatNeverAnswersGivesNoIdentifierAfterItsTimeLimit) {
     service->answers = false;
     startRun();
-    const int limitFrames = static_cast<int>(AdId::ANSWER_TIMEOUT_MS / 1000 * 30);
+    const int limitFrames = 5 * 30;  // the five seconds we chose to wait, at 30 frames a second
     for (int i = 0; i < limitFrames - 2; ++i) app->step();
     EXPECT_FALSE(gate->settling.idReceived());
     ASSERT_TRUE(framesUntil([&] { return gate->settling.controllerStarted(); }, 10));

@@ -308,7 +308,7 @@ TEST_F(PrivacyPolicyTest, AnAnswerThatIsNoPopupScriptCountsAsAFailedRequestAndIs
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PrivacyPolicy::resetForNewRun();
-        engine::SharedRecord(CtrlEU::RECORD_NAME).clear();
+        engine::SharedRecord(test::kConsentRecord).clear();
         formsClosed = 0;
         serverScripts = 0;
         test::OneAnswerServer hostile(c.body);
@@ -322,12 +322,12 @@ TEST_F(PrivacyPolicyTest, AnAnswerThatIsNoPopupScriptCountsAsAFailedRequestAndIs
         EXPECT_FALSE(popupShown());
         frames(2);
         EXPECT_FALSE(pp.waiting());
-        EXPECT_EQ(engine::SharedRecord(CtrlEU::RECORD_NAME).data["defaultSettingsData"],
-                  CtrlEU::FALLBACK_SCRIPT)
+        EXPECT_EQ(engine::SharedRecord(test::kConsentRecord).data["defaultSettingsData"],
+                  test::kFallbackScript)
             << "the answer is never stored";
     }
     EXPECT_TRUE(ConsentScriptSource::isPopupScript(kScript));
-    EXPECT_TRUE(ConsentScriptSource::isPopupScript(CtrlEU::FALLBACK_SCRIPT));
+    EXPECT_TRUE(ConsentScriptSource::isPopupScript(test::kFallbackScript));
 }
 
 TEST_F(PrivacyPolicyTest, AStoredAgreementRunsTheStoredScriptsHeadWithoutAskingTheServer) {

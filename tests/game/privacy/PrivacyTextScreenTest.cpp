@@ -270,7 +270,7 @@ TEST_F(PrivacyTextScreenTest, ATextLongerThanTheCacheFormIsShownAndCachedWhole) 
     ASSERT_TRUE(framesUntil([&] { return s.showsText(); }));
     EXPECT_NE(s.txt->text().find("Paragraph 499"), std::string::npos);
     const std::string html = s.txt->htmlText();
-    ASSERT_GT(html.size(), engine::LengthPrefixedFile::kMaxBytes);
+    ASSERT_GT(html.size(), 65535u);  // more than the cache format holds
 
     // The main file keeps its exact form (an empty text); the whole text lies beside it.
     EXPECT_EQ(engine::LengthPrefixedFile::read(cacheFile("privacypolicy.ptx")), "");

@@ -106,7 +106,7 @@ TEST_F(MoreGamesViewTest, TheListMovesBetweenItsTopAndItsBottomRowAndArrowsShowF
         EXPECT_FALSE(v.skin()->child<engine::DisplayObject>("btnDown")->visible);
         EXPECT_EQ(v.skin()->child<engine::DisplayObject>("btnUp")->visible, c.arrows);
         // Every row stands at its list index and shows its game.
-        for (int p = 0; p < MoreGamesViewScreen::POOL; ++p) {
+        for (int p = 0; p < 11; ++p) {  // the pool of 11 rows
             const auto& row = v.row(p);
             EXPECT_DOUBLE_EQ(row.mc->y, row.index * 128.0);
             if (row.index < c.games) {
@@ -144,7 +144,7 @@ TEST_F(MoreGamesViewTest, ATapIsAPressAndReleaseOnOneRowWithoutADragAndAsksTheCh
     frames(60);
     // A clean tap: the check, then the list's click with the game of the row under the finger.
     std::string expected;
-    for (int p = 0; p < MoreGamesViewScreen::POOL; ++p) {
+    for (int p = 0; p < 11; ++p) {  // the pool of 11 rows
         auto bounds = v.row(p).mc->getBounds(&app->stage());
         if (v.row(p).mc->visible && bounds.contains(400, stageY(116 + 60)))
             expected = "Game " + std::to_string(v.row(p).index);

@@ -173,9 +173,9 @@ TEST_F(RateBoxExampleTest, GameTitleTextsFallBackToTheArgumentsWithACapital) {
     newRun();
     RateBoxExample::gameTitleTexts =
         RateBoxExample::GameTitleTexts([](const std::string& key) -> std::optional<std::string> {
-            if (key == RateBoxExample::IDS_TR_RATE_US) return "";
-            if (key == RateBoxExample::IDS_TR_RATE_AND_COMMENT) return "tell us what you think";
-            if (key == RateBoxExample::IDS_TR_NOT_NOW) return std::nullopt;
+            if (key == "IDS_TR_RATE_US") return "";
+            if (key == "IDS_TR_RATE_AND_COMMENT") return "tell us what you think";
+            if (key == "IDS_TR_NOT_NOW") return std::nullopt;
             return "ok";
         });
     RateBoxExample rate("", "RATE US", "m", "rate now", "not now", "never");

@@ -152,7 +152,7 @@ TEST(PopupTextTest, ALinkThatEndsTheTextIsCoveredByItsOwnCharacters) {
 TEST(PopupTextTest, FieldSizeAlignFontAndColours) {
     PopupTestApp t;
     auto txt = t.add<VelText>("txt_a");
-    EXPECT_DOUBLE_EQ(toNumber(t.get(*txt, "width")), VelText::FIELD_WIDTH);
+    EXPECT_DOUBLE_EQ(toNumber(t.get(*txt, "width")), 600);  // the width we give a new field
     t.set(*txt, "width", "420");
     t.set(*txt, "height", "90");
     EXPECT_DOUBLE_EQ(txt->tf->boxWidth(), 420);
