@@ -37,3 +37,8 @@ foreach(target popup_parse_fuzz popup_path_fuzz)
 endforeach()
 target_link_libraries(popup_parse_fuzz PRIVATE popup_fuzz_game)
 target_link_libraries(popup_path_fuzz PRIVATE nimbleton_game)
+# The text level's byte-scanning loops compare every character with the marks of the language; tracing
+# those comparisons costs a third of the text target's time and teaches the fuzzer nothing the
+# dictionary (fuzz/popup.dict) does not give it already. Edge coverage stays.
+set_source_files_properties("${CMAKE_SOURCE_DIR}/game/privacy/PopupScript.cpp" TARGET_DIRECTORY popup_fuzz_game
+  PROPERTIES COMPILE_OPTIONS "-fno-sanitize-coverage=trace-cmp")
