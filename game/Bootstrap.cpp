@@ -14,6 +14,7 @@
 #include "engine/net/AddressPolicy.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/Clock.h"
+#include "game/leave/ParentsGateOut.h"
 #include "game/settings/Settings.h"
 #include "game/Registration.h"
 #include "game/demo/DemoScene.h"
@@ -61,6 +62,9 @@ std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backen
     engine::AddressPolicy::checkServer("consent server", Settings::consentServer());
     engine::AddressPolicy::checkServer("promotion server", Settings::promoServer());
     engine::VectorArt::setDiskCache(true);
+    // Every link that leaves the app (text links of the privacy page and the consent popups, the rate
+    // dialog's store button) asks the grown-ups' check first.
+    ParentsGateOut::installLinkOutGate();
     // Services that deliver their notices on the frame thread, once a frame.
     app->addFrameHook([] { engine::run().http().poll(); });
     app->addFrameHook([] { engine::run().sounds().update(int64_t(engine::run().clock().nowMs())); });

@@ -145,6 +145,16 @@ void Run::installPrinter(std::shared_ptr<Printer> p) { printer_ = std::move(p); 
 void Run::installSaveDialog(std::shared_ptr<SaveDialog> d) { saveDialog_ = std::move(d); }
 void Run::closeStore() { store_.reset(); }
 
+void Run::linkOut(std::function<void()> action) {
+    if (!action) return;
+    // A copy: the gate may install another while it runs.
+    LinkOutGate gate = linkOutGate_;
+    if (gate)
+        gate(std::move(action));
+    else
+        action();
+}
+
 void Run::deferRelease(std::shared_ptr<const void> p) {
     if (!p) return;
     if (callbackDepth_ == 0 || ending_) return;  // p goes now, outside any callback

@@ -65,6 +65,13 @@ public:
     // Closes the key-value store; the next use opens it again (at the app folders of that moment).
     void closeStore();
 
+    // The check before a link that leaves the app. linkOut(action) hands the action to the gate the
+    // app installed for this run, which runs it only once the check is passed and drops it otherwise;
+    // without a gate the action runs at once. The engine knows no gate of its own.
+    using LinkOutGate = std::function<void(std::function<void()> onPass)>;
+    void installLinkOutGate(LinkOutGate gate) { linkOutGate_ = std::move(gate); }
+    void linkOut(std::function<void()> action);
+
     // A value of the run, made from `make` on first use and kept under `key` (any address that
     // names it, typically a class-wide accessor object) until the run ends.
     template <class T, class Make>
@@ -124,6 +131,7 @@ private:
     std::shared_ptr<SaveDialog> saveDialog_;
     std::vector<std::shared_ptr<Tween>> tweensLive_, tweensPending_;
     std::vector<std::shared_ptr<const void>> deferred_;
+    LinkOutGate linkOutGate_;
     int callbackDepth_ = 0;
     int tweensUpdating_ = 0;
     Run* previous_ = nullptr;

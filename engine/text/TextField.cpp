@@ -387,10 +387,14 @@ void TextField::onClick(Event& e) {
     TextEvent link(TextEvent::LINK, isEvent ? url.substr(6) : url);
     dispatchEvent(link);
     if (isEvent) return;
-    if (auto& open = openUrl.get())
-        open(url, target);
-    else
-        run().browser().open(url, target);
+    // The link leaves the app: it opens once the run's link-out check lets it (perhaps frames later,
+    // so the action holds copies and never this field).
+    run().linkOut([url, target] {
+        if (auto& open = openUrl.get())
+            open(url, target);
+        else
+            run().browser().open(url, target);
+    });
 }
 
 void TextField::buildBands(double bucket) {

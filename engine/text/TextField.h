@@ -121,8 +121,9 @@ public:
     uint64_t rasterizations() const { return rasterizations_; }
     static uint64_t totalRasterizations();
 
-    // Opens a clicked link that is not an "event:" link, after the link event. Unset, the run's
-    // browser opens it (which allows only safe schemes).
+    // Opens a clicked link that is not an "event:" link, after the link event and once the run's
+    // link-out check (Run::linkOut) lets it. Unset, the run's browser opens it (which allows only
+    // safe schemes).
     static engine::RunValue<std::function<void(const std::string& url, const std::string& target)>> openUrl;
 
     Rect selfBounds() const override { return {0, 0, boxW_, boxH_}; }

@@ -21,6 +21,7 @@
 #include "game/code/ScreenRegistry.h"
 #include "game/code/WinSkin.h"
 #include "game/code/main.h"
+#include "game/promotion/construct/Velmora.h"
 
 namespace nimbleton {
 
@@ -38,6 +39,8 @@ void registerShellClasses() {
     lib.registerClass<BrandIntroClip>("BrandIntroClip");
     lib.registerClass<PrivacyButtonHolder>("PrivacyButtonHolder");
     lib.registerClass<HandOverClip>("HandOverClip");
+    // The promotion banner's holder, wherever a screen places one.
+    lib.registerClass<Velmora>("Velmora");
     registerClipKinds();
 
     ScreenRegistry::add<KcSkin>("KcSkin");

@@ -3,13 +3,13 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
-#include "engine/library/Library.h"
-#include "engine/time/Clock.h"
 #include "engine/display/Stage.h"
 #include "engine/library/Library.h"
+#include "engine/time/Clock.h"
 #include "game/ads/AdMobController.h"
 #include "game/code/Press.h"
 #include "game/promotion/VelMora.h"
+#include "game/promotion/construct/McVelmoraBanner.h"
 
 namespace nimbleton {
 
@@ -58,9 +58,10 @@ LeaveUi::LeaveUi(std::shared_ptr<engine::DisplayObjectContainer> screen,
             closeLeave();
         });
     // The dim behind the panels catches presses, so nothing under the overlay is pressed; on the
-    // resume panel a press anywhere resumes.
-    panelSubs_ += press::on(clip_, [this](Event&) {
-        if (resumeOn) resume();
+    // resume panel a press anywhere but on the banner resumes. A press on the banner stays there: its
+    // thumb asks the grown-ups' check at the release, and the store page follows on a pass.
+    panelSubs_ += press::on(clip_, [this](Event& e) {
+        if (resumeOn && !onBanner(e.target)) resume();
     });
 
     if (auto* app = engine::App::current()) {
@@ -90,6 +91,14 @@ LeaveUi::~LeaveUi() {
 
 engine::MovieClipPtr LeaveUi::resumePanel() const { return clip_ ? clip_->child<engine::MovieClip>("resume_ui") : nullptr; }
 engine::MovieClipPtr LeaveUi::leavePanel() const { return clip_ ? clip_->child<engine::MovieClip>("leave_ui") : nullptr; }
+
+bool LeaveUi::onBanner(const engine::EventSource* target) const {
+    const auto& banner = BannerState::get().back;
+    if (!banner || banner->parent() != clip_.get()) return false;
+    for (auto* o = dynamic_cast<const engine::DisplayObject*>(target); o && o != clip_.get(); o = o->parent())
+        if (o == banner.get()) return true;
+    return false;
+}
 
 LeaveUiShell* LeaveUi::shell() const { return dynamic_cast<LeaveUiShell*>(shell_.lock().get()); }
 

@@ -70,6 +70,8 @@ public:
 
 private:
     LeaveUiShell* shell() const;
+    // Whether the pressed object is part of the promotion banner inside this overlay.
+    bool onBanner(const engine::EventSource* target) const;
     AdMobController* adMob() const;
     void putOnTop();
     void enteredTree();

@@ -36,6 +36,10 @@ int draw(int from, int span) { return from + int(std::floor(main::random01() * s
 
 }  // namespace
 
+void ParentsGateOut::installLinkOutGate() {
+    engine::run().installLinkOutGate([](std::function<void()> onPass) { ask(std::move(onPass)); });
+}
+
 bool ParentsGateOut::enabled() { return gs().enabled; }
 void ParentsGateOut::setEnabled(bool on) { gs().enabled = on; }
 ParentsGateOut* ParentsGateOut::current() { return gs().gate.get(); }

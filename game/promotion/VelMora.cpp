@@ -437,27 +437,4 @@ void VelMora::send(const std::string& url, std::function<void(const std::string&
         engine::HttpRequestOptions().ownedBy(rt().alive));
 }
 
-void VelMora::resetForNewRun() {
-    engine::run().slot<std::unique_ptr<Runtime>>(&kRuntimeKey, [] { return std::make_unique<Runtime>(); }) =
-        std::make_unique<Runtime>();
-    inited = false;
-    initCalled = false;
-    _initData = InitData{};
-    params = json::object();
-    getAuthLoaded = 0;
-    moreGameListloaded = -1;
-    udid = std::nullopt;
-    start = false;
-    master_id = 0;
-    banner_id = json();
-    bannerVersion = 2;
-    bannerAlign = 0;
-    dataNextLoaded = json();
-    dataLoaded = json();
-    moreGamesEnable = false;
-    moreGamesAppList = std::string();
-    testEventText = std::string();
-    appDeactivatedNow = false;
-}
-
 }  // namespace nimbleton

@@ -120,9 +120,6 @@ public:
     static engine::RunValue<std::string> testEventText;
     static engine::RunValue<bool> appDeactivatedNow;
 
-    // Drops the client of this run: a new shell starts a new client.
-    static void resetForNewRun();
-
 private:
     static void getAuth();
     static void getAuthAnswer(const std::string& text);

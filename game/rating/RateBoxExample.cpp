@@ -4,6 +4,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 
 namespace nimbleton {
 
@@ -103,7 +104,8 @@ void RateBoxExample::showRatingDialog() {
 }
 
 void RateBoxExample::ratingToStore() {
-    if (supported_) sdk_->openStorePage();
+    // The store page leaves the app: it opens once the run's link-out check lets it.
+    if (supported_) engine::run().linkOut([sdk = sdk_] { sdk->openStorePage(); });
 }
 
 void RateBoxExample::resetRateBox() {

@@ -176,10 +176,15 @@ bool SimulatedRatingSdk::press(const std::string& button) {
     // The dialog goes first: a report may show it again.
     closeDialog();
     if (button == "rateBt") {
-        answer_ = "rated";
-        saveCounters();
-        if (r.rated) r.rated();
-        openStorePage();
+        // Rating leaves the app: nothing of it happens before the grown-ups' check is passed.
+        std::weak_ptr<bool> alive = alive_;
+        engine::run().linkOut([this, alive] {
+            if (alive.expired()) return;
+            answer_ = "rated";
+            saveCounters();
+            if (auto now = reports(); now.rated) now.rated();
+            openStorePage();
+        });
     } else if (button == "laterBt") {
         answer_ = "later";
         remindFrom_ = today();

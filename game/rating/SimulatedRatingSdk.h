@@ -3,7 +3,8 @@
 // (launches, significant events, the install day, the user's answer and when to remind) in the local
 // key-value store, so they carry over from run to run; it counts a launch when the app starts it and
 // at each notice. Its own rate dialog is drawn in the game's style with the prompt's texts and three
-// buttons; "rate" opens the store's page through the engine's browser.
+// buttons; "rate" opens the store's page through the engine's browser once the run's link-out check
+// lets it (the answer and its report wait for the check too; a failed check leaves all as it was).
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,6 +81,8 @@ private:
     std::string answer_;
     std::shared_ptr<engine::DisplayObjectContainer> dialog_;
     engine::Subscriptions dialogPresses_;
+    // Tells a store page that waits for the grown-ups' check whether this SDK is still there.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     int today() const;
     void loadCounters();

@@ -1,12 +1,15 @@
 // The promotion client inside the whole game: nothing goes to the promotion server before consent is
-// settled, the advertising id leaves only with consent to interest-based ads, and whatever the server
-// does the game reaches its cover.
+// settled, the advertising id leaves only with consent to interest-based ads, whatever the server
+// does the game reaches its cover, and a row of the more-games list leaves for its store page and is
+// reported only after a grown-up passed the check.
 #include <gtest/gtest.h>
 
 #include "engine/core/Run.h"
 #include "engine/device/AdvertisingIdSimulated.h"
 #include "game/boot/BootUp.h"
 #include "game/code/main.h"
+#include "game/leave/ParentsGateOut.h"
+#include "game/promotion/MoreGamesApp.h"
 #include "game/promotion/VelMora.h"
 #include "tests/e2e/GameHarness.h"
 
@@ -115,6 +118,46 @@ TEST(PromotionE2ETest, EveryFaultOfThePromotionServerStillOpensTheCover) {
         EXPECT_EQ(h.server()->requests("index.php:getAuth/index").size(), 1u);  // no retry by itself
         EXPECT_NE(nimbleton::VelMora::getAuthLoaded, -1);                       // the gate reopened
     }
+}
+
+TEST(PromotionE2ETest, AListRowOpensItsStorePageAndIsReportedOnlyAfterThePassedCheck) {
+    GameHarness h;
+    ASSERT_TRUE(h.runUntil([&] { return atCover(h); }, 600));
+    ASSERT_TRUE(h.runUntil([&] { return nimbleton::VelMora::getAuthLoaded == 1; }, 300));
+    h.player().frames(30);
+    ASSERT_TRUE(h.player().tap("gameLayer.KcSkin.moreBt"));
+    auto* list = nimbleton::VelMora::moreGamesApp();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(h.runUntil([&] { return list->visible() && !list->viewList().empty(); }, 300));
+    h.player().frames(30);
+    auto clicks = [&] { return h.server()->requests("index.php:sendData/moreappsClick"); };
+    for (const char* answer : {"fail", "pass"}) {
+        SCOPED_TRACE(answer);
+        h.player().tap(700, 300);
+        ASSERT_TRUE(nimbleton::ParentsGateOut::current()) << "the check comes before the store";
+        h.player().frames(10);
+        EXPECT_TRUE(clicks().empty());
+        EXPECT_TRUE(h.browser().opened().empty());
+        ASSERT_TRUE(h.player().runLine(std::string("gate ") + answer));
+        h.player().frames(30);
+    }
+    ASSERT_EQ(clicks().size(), 1u);
+    ASSERT_EQ(h.browser().opened().size(), 1u);
+    // The reported game is the one whose store page opened.
+    std::string game;
+    const auto reported = clicks();
+    for (const auto& [name, value] : reported[0].pairs)
+        if (name == "game_id") game = value;
+    bool match = false;
+    for (int i = 0; list->getGameInfo(i); ++i)
+        if (std::to_string(list->getGameInfo(i)->id_game) == game)
+            match = list->getGameInfo(i)->market_url == h.browser().lastUrl();
+    EXPECT_TRUE(match) << game << " " << h.browser().lastUrl();
+    // The back key closes the list; the cover is there again.
+    h.player().key(engine::Keys::BACK);
+    h.player().frames(5);
+    EXPECT_FALSE(list->visible());
+    EXPECT_TRUE(atCover(h));
 }
 
 }  // namespace

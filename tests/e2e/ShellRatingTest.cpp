@@ -59,9 +59,12 @@ TEST_F(ShellRatingTest, TheNextRunsCoverShowsTheRateDialog) {
     uint32_t rate = h->backend().pixel(300, 560);
     EXPECT_GT(channel(rate, 16), 0xF0);
     EXPECT_LT(channel(rate, 0), 0x90);
-    // Rate opens the store's page through the engine's browser.
+    // Rate opens the store's page through the engine's browser, once a grown-up passed the check.
     ASSERT_TRUE(h->player().tap("rateDialogMc.panelMc.rateBt"));
     EXPECT_FALSE(dialog());
+    EXPECT_EQ(rating->answer(), "");
+    EXPECT_TRUE(h->browser().opened().empty());
+    ASSERT_TRUE(h->player().runLine("gate pass"));
     EXPECT_EQ(h->browser().lastUrl(), "market://details?id=" NIMBLETON_APP_ID);
     EXPECT_EQ(rating->answer(), "rated");
     EXPECT_TRUE(screen("KcSkin"));

@@ -6,10 +6,10 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
-#include "engine/library/Library.h"
-#include "engine/time/Clock.h"
 #include "engine/display/Stage.h"
+#include "engine/library/Library.h"
 #include "engine/text/TextField.h"
+#include "engine/time/Clock.h"
 #include "game/code/Press.h"
 #include "game/leave/ParentsGateOut.h"
 #include "game/localization/LocVELMORA.h"
@@ -78,6 +78,16 @@ MoreGamesViewScreen::MoreGamesViewScreen(MoreGamesApp& app) : app_(app) {
         if (auto t = r.mc->child<engine::TextField>("txtTitle")) t->mouseEnabled = false;
         if (auto c = r.mc->child<engine::MovieClip>("loadingCircle")) c->mouseEnabled = false;
         cont_->addChild(r.mc);
+        r.pic = std::make_shared<engine::Sprite>();
+        r.pic->name = "picture";
+        r.pic->visible = false;
+        r.picBitmap = std::make_shared<engine::Bitmap>();
+        r.picBitmap->smoothing = false;
+        // Drawn at the design area's pixels, so a frame copies it without scaling.
+        r.picBitmap->scaleX = SKIN_WIDTH / engine::Stage::DESIGN_WIDTH;
+        r.picBitmap->scaleY = SKIN_HEIGHT / engine::Stage::DESIGN_HEIGHT;
+        r.pic->addChild(r.picBitmap);
+        r.mc->addChild(r.pic);
         subs_ += r.mc->listen(MouseEvent::MOUSE_DOWN, [this, &r](Event&) { objHit_ = &r; });
         subs_ += r.mc->listen(MouseEvent::MOUSE_UP, [this, &r](Event& e) { tap(r, e); });
         drawRow(r);
@@ -127,6 +137,8 @@ void MoreGamesViewScreen::drawRow(Row& r) {
         return;
     }
     mc.visible = true;
+    if (showPicture(r, false)) return;
+    setLive(r);
     // The server's title is shown as plain text.
     if (title) title->setText(r.rec->title);
     if (featured) featured->visible = r.rec->featured != 0;
@@ -135,7 +147,8 @@ void MoreGamesViewScreen::drawRow(Row& r) {
     r.icon->removeFromParent();
     if (r.rec->icon_loaded && r.rec->icon_bmp && ico) {
         auto& data = shown_[r.rec->icon_bmp.get()];
-        if (!data || data->raster() != r.rec->icon_bmp) data = std::make_shared<engine::BitmapData>(r.rec->icon_bmp);
+        if (!data || data->raster() != r.rec->icon_bmp)
+            data = std::make_shared<engine::BitmapData>(r.rec->icon_bmp);
         r.icon->bitmapData = data;
         r.icon->smoothing = true;
         const double w = skeleton ? skeleton->width() : 92, h = skeleton ? skeleton->height() : 92;
@@ -147,6 +160,74 @@ void MoreGamesViewScreen::drawRow(Row& r) {
         if (skeleton) skeleton->visible = false;
         if (circle) circle->visible = false;
     }
+    showPicture(r, true);
+}
+
+void MoreGamesViewScreen::setLive(Row& r) {
+    for (int i = 0; i < r.mc->numChildren(); ++i) {
+        auto c = r.mc->getChildAt(i);
+        // The parts whose look depends on the game are set again by drawRow.
+        c->visible = c != r.pic;
+    }
+}
+
+bool MoreGamesViewScreen::showPicture(Row& r, bool draw) {
+    const auto& rec = r.rec;
+    if (!rec || !rec->icon_loaded || !rec->icon_bmp) return false;
+    const void* language = LocVELMORA::INS().currentLanguage();
+    auto it = pictures_.find(rec.get());
+    const bool kept = it != pictures_.end() && it->second.rec.lock() == rec &&
+                      it->second.icon == rec->icon_bmp.get() && it->second.title == rec->title &&
+                      it->second.featured == (rec->featured != 0) && it->second.language == language &&
+                      it->second.data;
+    if (!kept) {
+        // The live row was brought up to date by the caller first.
+        if (!draw) return false;
+        if (it == pictures_.end() && pictures_.size() >= MAX_ROW_PICTURES) {
+            // Room for this one: a game no row shows now goes.
+            for (auto e = pictures_.begin(); e != pictures_.end(); ++e) {
+                bool inUse = false;
+                for (const auto& other : rows_) inUse = inUse || (other.rec && other.rec.get() == e->first);
+                if (!inUse) {
+                    pictures_.erase(e);
+                    break;
+                }
+            }
+            if (pictures_.size() >= MAX_ROW_PICTURES) return false;
+        }
+        RowPicture& p = pictures_[rec.get()];
+        const double sx = engine::Stage::DESIGN_WIDTH / SKIN_WIDTH,
+                     sy = engine::Stage::DESIGN_HEIGHT / SKIN_HEIGHT;
+        // Measured without the last picture (it would count in the row's size).
+        r.picBitmap->bitmapData = nullptr;
+        const engine::Rect b = r.mc->getBounds(r.mc.get());
+        const int w = int(std::ceil(b.width * sx)) + 1, h = int(std::ceil(b.height * sy)) + 1;
+        if (w <= 1 || h <= 1) return false;
+        if (!p.data || p.data->width() != w || p.data->height() != h)
+            p.data = engine::BitmapData::create(w, h, true, 0);
+        else
+            p.data->eraseRect({0, 0, double(w), double(h)});
+        p.data->draw(*r.mc, engine::Matrix::translate(-b.x * sx, -b.y * sy) * engine::Matrix::scale(sx, sy));
+        p.data->raster()->noteOpacity();
+        p.rec = rec;
+        p.icon = rec->icon_bmp.get();
+        p.language = language;
+        p.title = rec->title;
+        p.featured = rec->featured != 0;
+        p.x = b.x;
+        p.y = b.y;
+        ++rowPicturesDrawn_;
+        it = pictures_.find(rec.get());
+    }
+    const RowPicture& p = it->second;
+    r.picBitmap->bitmapData = p.data;
+    r.pic->x = p.x;
+    r.pic->y = p.y;
+    for (int i = 0; i < r.mc->numChildren(); ++i) {
+        auto c = r.mc->getChildAt(i);
+        c->visible = c == r.pic;
+    }
+    return true;
 }
 
 void MoreGamesViewScreen::redraw(const std::vector<std::string>& viewList) {
@@ -176,6 +257,8 @@ void MoreGamesViewScreen::setVisible(bool on) {
         skin_->x = 0;
         skin_->visible = true;
         LocVELMORA::INS().loadCookiesOrUseOSlangOrSetDefault();
+        // Rows kept as pictures of another language are drawn again.
+        for (auto& r : rows_) drawRow(r);
         skin_->scaleX = engine::Stage::DESIGN_WIDTH / SKIN_WIDTH;
         skin_->scaleY = engine::Stage::DESIGN_HEIGHT / SKIN_HEIGHT;
         screen->addChild(skin_);
@@ -224,7 +307,8 @@ void MoreGamesViewScreen::update() {
 
     if (++loadingFrame_ >= LOADING_FRAMES) loadingFrame_ = 1;
     for (auto& r : rows_)
-        if (auto c = r.mc->child<engine::MovieClip>("loadingCircle"); c && c->visible) c->gotoAndStop(loadingFrame_);
+        if (auto c = r.mc->child<engine::MovieClip>("loadingCircle"); c && c->visible)
+            c->gotoAndStop(loadingFrame_);
 
     const double y = skin_->stage() ? std::floor(skin_->stage()->mouseY) : mYLast_;
     if (press_) {

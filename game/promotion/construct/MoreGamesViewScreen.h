@@ -33,11 +33,18 @@ public:
     bool visible() const override;
     void setVisible(bool on) override;
 
+    // At most this many rows are kept as pictures (a row is about 1000 x 100 pixels).
+    static constexpr std::size_t MAX_ROW_PICTURES = 40;
+
     struct Row {
         engine::MovieClipPtr mc;
         int index = 0;
         std::shared_ptr<GameInfo> rec;
         std::shared_ptr<engine::Bitmap> icon;
+        // The row as one picture (a child of mc), shown instead of mc's other parts once the
+        // game's icon is there.
+        std::shared_ptr<engine::Sprite> pic;
+        std::shared_ptr<engine::Bitmap> picBitmap;
     };
 
     // For tests and the player: the skin, the rows container and the pool (top to bottom).
@@ -51,12 +58,22 @@ public:
     int loadingFrame() const { return loadingFrame_; }
     // How many row clips this view has made (always POOL).
     int rowsMade() const { return rowsMade_; }
+    // Rows drawn into a picture so far, and the pictures kept.
+    int rowPicturesDrawn() const { return rowPicturesDrawn_; }
+    std::size_t rowPicturesKept() const { return pictures_.size(); }
+    // Whether the row at a pool position shows as its picture.
+    bool showsPicture(int poolPosition) const { return row(poolPosition).pic->visible; }
 
     // One frame of the list (runs from the clock's tick while the list is visible).
     void update();
 
 private:
     void drawRow(Row& r);
+    // Shows the row as its game's picture (drawn now, or kept from before); false when the row stays
+    // live (no icon yet: the loading circle turns).
+    bool showPicture(Row& r, bool drawn);
+    // Shows the row's own parts instead of its picture.
+    void setLive(Row& r);
     void moveStep(double d);
     void recycleBottomToTop();
     void recycleTopToBottom();
@@ -81,6 +98,19 @@ private:
     std::weak_ptr<engine::DisplayObject> screen_;
     // Pictures already wrapped for display, by the picture they show: a recycled row reuses them.
     std::map<const engine::Raster*, engine::BitmapDataPtr> shown_;
+    // Each game's row as one picture: a frame draws one copy per row instead of its card, icon,
+    // title, badge and button, and a recycled row takes its game's picture without drawing again.
+    struct RowPicture {
+        std::weak_ptr<GameInfo> rec;
+        const engine::Raster* icon = nullptr;
+        const void* language = nullptr;  // the labels' language when it was drawn
+        std::string title;
+        bool featured = false;
+        engine::BitmapDataPtr data;
+        double x = 0, y = 0;
+    };
+    std::map<const GameInfo*, RowPicture> pictures_;
+    int rowPicturesDrawn_ = 0;
     engine::Subscriptions subs_, screenSubs_;
     engine::Subscription tick_;
 };

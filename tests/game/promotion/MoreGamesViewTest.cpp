@@ -1,6 +1,7 @@
 // The more-games list screen: its geometry on the 960-unit skin pressed to 768, the scrolling limits
 // for 8, 11 and 12 games, arrows, taps only without a drag and only on the row pressed, the grown-ups'
-// check before the click, closing, and a pool of 11 rows that is recycled, never remade.
+// check before the click, closing, a pool of 11 rows that is recycled, never remade, and rows with
+// their icon shown as one picture per game that a recycled row takes again.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Run.h"
+#include "engine/display/Raster.h"
 #include "engine/store/AppFolders.h"
 #include "engine/text/TextField.h"
 #include "game/Bootstrap.h"
@@ -42,9 +44,13 @@ protected:
         list->setView(std::move(owned));
         json games = json::array();
         for (int i = 0; i < n; ++i)
-            games.push_back({{"campaign_id", 7}, {"id_game", 100 + i}, {"title", "Game " + std::to_string(i)},
-                             {"icon_url", "ftp://nowhere/icon.png"}, {"icon_last_update", "2026-01-01"},
-                             {"market_url", "https://store.example/" + std::to_string(i)}, {"featured", i % 2}});
+            games.push_back({{"campaign_id", 7},
+                             {"id_game", 100 + i},
+                             {"title", "Game " + std::to_string(i)},
+                             {"icon_url", "ftp://nowhere/icon.png"},
+                             {"icon_last_update", "2026-01-01"},
+                             {"market_url", "https://store.example/" + std::to_string(i)},
+                             {"featured", i % 2}});
         list->newGamesListFromServer({{"total", n}, {"games", games}});
         list->show(&app->stage());
         return *view;
@@ -89,7 +95,8 @@ TEST_F(MoreGamesViewTest, TheListMovesBetweenItsTopAndItsBottomRowAndArrowsShowF
         bool arrows;
         double lastTopAtBottom;  // the last row's top on the skin once scrolled down
     };
-    for (const Case& c : {Case{5, false, 116 + 4 * 128}, Case{8, false, 831}, Case{11, true, 831}, Case{30, true, 831}}) {
+    for (const Case& c :
+         {Case{5, false, 116 + 4 * 128}, Case{8, false, 831}, Case{11, true, 831}, Case{30, true, 831}}) {
         SCOPED_TRACE(c.games);
         auto& v = open(c.games);
         frames(2);
@@ -110,7 +117,8 @@ TEST_F(MoreGamesViewTest, TheListMovesBetweenItsTopAndItsBottomRowAndArrowsShowF
             const auto& row = v.row(p);
             EXPECT_DOUBLE_EQ(row.mc->y, row.index * 128.0);
             if (row.index < c.games) {
-                EXPECT_EQ(row.mc->child<engine::TextField>("txtTitle")->text(), "Game " + std::to_string(row.index));
+                EXPECT_EQ(row.mc->child<engine::TextField>("txtTitle")->text(),
+                          "Game " + std::to_string(row.index));
             }
         }
         if (c.arrows) holdArrow("btnUp");
@@ -197,6 +205,49 @@ TEST_F(MoreGamesViewTest, TheLoadingCircleTurnsThroughNineteenFramesWhileAnIconI
     }
     EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 19);
     EXPECT_EQ(*std::min_element(seen.begin(), seen.end()), 1);
+}
+
+TEST_F(MoreGamesViewTest, RowsWithTheirIconShowAsOnePicturePerGameThatScrollingTakesAgain) {
+    auto& v = open(30);
+    frames(2);
+    EXPECT_FALSE(v.showsPicture(0));  // no icon yet: the row's own parts, with the loading circle
+    // The icons arrive (as from the disk cache): a blue square each.
+    for (int i = 0; i < 30; ++i) {
+        auto rec = list->getGameInfo(i);
+        auto icon = engine::Raster::create(64, 64);
+        SDL_FillRect(icon->surface(), nullptr, 0xFF2080E0);
+        icon->touch();
+        rec->icon_bmp = icon;
+        rec->icon_loaded = true;
+    }
+    v.redraw(list->viewList());
+    frames(2);
+    for (int p = 0; p < MoreGamesViewScreen::POOL; ++p) EXPECT_TRUE(v.showsPicture(p)) << p;
+    EXPECT_EQ(v.rowPicturesDrawn(), 11);
+    // The picture shows the icon where the row's icon frame is.
+    auto& out = dynamic_cast<engine::HeadlessBackend&>(app->backend());
+    auto ico = v.row(0).mc->child<engine::DisplayObjectContainer>("ico");
+    auto at = ico->getBounds(&app->stage());
+    EXPECT_EQ(out.pixel(int(at.x + at.width / 2), int(at.y + at.height / 2)) & 0xFFFFFF, 0x2080E0u);
+    // Down and up once draws every game once; down and up again draws nothing.
+    holdArrow("btnDown");
+    holdArrow("btnUp");
+    EXPECT_EQ(v.rowPicturesDrawn(), 30);
+    EXPECT_EQ(v.rowPicturesKept(), 30u);
+    holdArrow("btnDown");
+    holdArrow("btnUp");
+    EXPECT_EQ(v.rowPicturesDrawn(), 30);
+    EXPECT_EQ(v.rowsMade(), 11);
+    // A game whose title changed is drawn again; a tap on a picture is a tap on its row.
+    list->getGameInfo(0)->title = "Renamed";
+    v.redraw(list->viewList());
+    EXPECT_EQ(v.rowPicturesDrawn(), 31);
+    auto b = v.row(1).pic->getBounds(&app->stage());
+    app->pointerDown(b.x + b.width / 2, b.y + b.height / 2);
+    app->pointerUp(b.x + b.width / 2, b.y + b.height / 2);
+    ASSERT_TRUE(ParentsGateOut::current());
+    ParentsGateOut::current()->answer(ParentsGateOut::current()->result());
+    EXPECT_EQ(clicked, std::vector<std::string>{"Game 1"});
 }
 
 }  // namespace

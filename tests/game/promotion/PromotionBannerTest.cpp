@@ -1,14 +1,19 @@
 // The promotion banner against the reference server: a showing builds from the campaign already
 // received, version 2 turns every 5 s of frame time and pauses 5 s after an arrow, one impression per
 // game per showing, its place by bannerAlign, version 1's three thumbs, and a thumb's click only
-// after the grown-ups' check.
+// after the grown-ups' check; the holder clip a screen places, sized from its own drawn size.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/display/Sprite.h"
 #include "engine/text/TextField.h"
 #include "game/Bootstrap.h"
+#include "game/leave/LeaveUi.h"
 #include "game/leave/ParentsGateOut.h"
 #include "game/promotion/construct/McVelmoraBanner.h"
+#include "game/promotion/construct/Velmora.h"
 #include "tests/game/promotion/PromoTestSupport.h"
 
 namespace nimbleton::promotest {
@@ -150,6 +155,124 @@ TEST_F(PromotionBannerTest, AThumbsClickWaitsForTheCheckAndAFailedCheckReportsNo
     EXPECT_EQ(form[0], (std::pair<std::string, std::string>{"id_game", thumb->game_id}));
     ASSERT_EQ(r().browser->opened().size(), 1u);
     EXPECT_EQ(r().browser->lastUrl(), thumb->market);
+}
+
+TEST_F(PromotionBannerTest, TheHolderShowsTheBannerInItsOwnScaledLayoutAndTakesItDownWhenItLeaves) {
+    struct Case {
+        double scaleX, scaleY;
+        const char* type;
+        double width, height, cont_x, cont_y, cont_width, cont_height, thumb_size;
+    };
+    // The drawn holder is 780 x 300; the layout constants of the type, scaled and rounded down.
+    const Case cases[] = {
+        {0.5, 0.5, "horizontal", 390, 150, 10, 10, 371, 132, 121},
+        {0.2, 1.0, "vertical", 156, 300, 9, 10, 137, 285, 93},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        startRun();
+        ASSERT_TRUE(loadGameAssets());
+        startClient();
+        auto screen = std::make_shared<engine::Sprite>();
+        screen->name = "coverScreen";
+        auto velmora = engine::run().library().createAs<Velmora>("Velmora");
+        ASSERT_TRUE(velmora);
+        velmora->scaleX = c.scaleX;
+        velmora->scaleY = c.scaleY;
+        screen->addChild(velmora);
+        EXPECT_FALSE(Velmora::getInstance(screen.get()));  // not in the tree yet
+        r().app->stage().addChild(screen);
+        r().frames(4);  // the banner's 100 ms wait
+        EXPECT_EQ(Velmora::getInstance(screen.get()), velmora);
+        EXPECT_DOUBLE_EQ(velmora->scaleX, 1);
+        EXPECT_DOUBLE_EQ(velmora->scaleY, 1);
+        auto btn = velmora->child<engine::DisplayObject>("velmora_btn");
+        ASSERT_TRUE(btn);
+        EXPECT_FALSE(btn->visible);
+        EXPECT_NEAR(btn->width(), c.width, 1e-6);
+        EXPECT_NEAR(btn->height(), c.height, 1e-6);
+        const auto& p = VelMora::params.get();
+        EXPECT_EQ(p.value("type", ""), c.type);
+        for (auto [key, want] : {std::pair{"width", c.width},
+                                 {"height", c.height},
+                                 {"cont_x", c.cont_x},
+                                 {"cont_y", c.cont_y},
+                                 {"cont_width", c.cont_width},
+                                 {"cont_height", c.cont_height},
+                                 {"thumb_size", c.thumb_size}})
+            EXPECT_NEAR(p.value(key, -1.0), want, 1e-6) << key;
+        ASSERT_TRUE(BannerState::get().back);
+        EXPECT_EQ(BannerState::get().back->parent(), velmora.get());
+        ASSERT_TRUE(BannerState::get().bannerMc);
+        EXPECT_TRUE(BannerState::get().bannerMc->onStage());
+        if (c.scaleX == c.scaleY) {
+            // Drawn: the banner's card stands in the middle of the holder's area on the empty stage.
+            velmora->x = 200;
+            velmora->y = 100;
+            ASSERT_TRUE(r().quiet());
+            r().frames(2);
+            auto& out = dynamic_cast<engine::HeadlessBackend&>(r().app->backend());
+            const auto dir = std::filesystem::path(NIMBLETON_GEN_DIR) / ".." / "promo-screens";
+            std::filesystem::create_directories(dir);
+            out.savePng((dir / "banner_holder.png").string());
+            EXPECT_NE(out.pixel(200 + 195, 100 + 140), out.pixel(20, 700));
+            velmora->x = velmora->y = 0;
+        }
+
+        // show() builds the banner again from the same size (with the campaign the first asked for).
+        ASSERT_TRUE(r().quiet());
+        velmora->show();
+        r().frames(4);
+        ASSERT_TRUE(BannerState::get().back);
+        EXPECT_NEAR(VelMora::params.get().value("cont_width", -1.0), c.cont_width, 1e-6);
+
+        engine::LogCapture logs;
+        velmora->setVisible(false);
+        EXPECT_TRUE(logs.contains("[velmora] set visible false"));
+        EXPECT_FALSE(velmora->visible);
+        velmora->setVisible(true);
+        EXPECT_TRUE(logs.contains("[velmora] set visible true"));
+
+        // The screen goes: the banner goes with it.
+        screen->removeFromParent();
+        EXPECT_FALSE(BannerState::get().back);
+        EXPECT_TRUE(VelMora::dataLoaded.get().is_null());
+    }
+}
+
+TEST_F(PromotionBannerTest, OnTheResumePanelAPressOnTheBannerGoesToItsThumbAndAPressElsewhereResumes) {
+    startClient();
+    ASSERT_TRUE(r().quiet());
+    auto ui = std::make_unique<LeaveUi>(r().app->stagePtr(), nullptr);
+    r().app->goBackground();
+    r().app->goForeground();
+    ASSERT_TRUE(ui->resumeOn);
+    r().frames(4);  // the banner's 100 ms wait
+    ASSERT_TRUE(BannerState::get().back);
+    ASSERT_EQ(BannerState::get().back->parent(), ui->clip().get());
+    auto ico = BannerState::get().bannerMc->child<engine::DisplayObjectContainer>("icoCont");
+    std::shared_ptr<Frame1> thumb;
+    for (int i = 0; i < ico->numChildren(); ++i)
+        if (auto f = std::dynamic_pointer_cast<Frame1>(ico->getChildAt(i))) thumb = f;
+    ASSERT_TRUE(thumb);
+    auto b = thumb->getBounds(&r().app->stage());
+    r().app->pointerDown(b.x + b.width / 2, b.y + b.height / 2);
+    EXPECT_TRUE(ui->resumeOn) << "the press stays on the banner";
+    EXPECT_TRUE(ui->onScreen());
+    r().app->pointerUp(b.x + b.width / 2, b.y + b.height / 2);
+    auto* gate = ParentsGateOut::current();
+    ASSERT_TRUE(gate);
+    gate->answer(gate->result());
+    ASSERT_TRUE(r().quiet());
+    EXPECT_EQ(sent("index.php:sendData/click").size(), 1u);
+    EXPECT_EQ(r().browser->lastUrl(), thumb->market);
+    EXPECT_TRUE(ui->resumeOn);
+    // Anywhere else on the panel the game goes on.
+    r().app->pointerDown(100, 700);
+    r().app->pointerUp(100, 700);
+    EXPECT_FALSE(ui->resumeOn);
+    EXPECT_FALSE(ui->onScreen());
+    EXPECT_FALSE(BannerState::get().back);
 }
 
 }  // namespace
