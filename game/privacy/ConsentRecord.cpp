@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/store/SharedRecord.h"

@@ -7,12 +7,12 @@
 // installs the device's services in it before the app is made. A second start on the same device is
 // a second harness on the folders of the first (reuseFolders), so it finds what the first stored.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <string>

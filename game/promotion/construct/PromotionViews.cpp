@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 #include "game/promotion/MoreGamesApp.h"
 #include "game/promotion/construct/McVelmoraBanner.h"
 #include "game/promotion/construct/MoreGamesViewScreen.h"

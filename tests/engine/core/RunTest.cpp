@@ -1,13 +1,13 @@
 // One run per app: two runs never share a value, and objects removed from inside their own
 // callbacks, or whose handles are dropped, are never called again (ASan catches any use after free).
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <signal.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "engine/backend/headless/HeadlessBackend.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "engine/core/Log.h"

@@ -3,7 +3,6 @@
 // ways that hold for root too: an injected fault in the store's file layer, SQLite's own read-only open,
 // and a second process holding the write lock.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"

@@ -1,6 +1,7 @@
 // The leave and resume overlay: what brings each panel up, what the keys do, the music, the shell's
 // flags, the 1280 x 768 geometry with the banner's area, and the ad banner while it is on screen.
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/backend/headless/HeadlessBackend.h"

@@ -1,9 +1,9 @@
 // The language manager: the start language, the stored choice, fitting texts into fields, and the
 // redo of every field after a language change.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 

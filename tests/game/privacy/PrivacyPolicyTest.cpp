@@ -2,13 +2,13 @@
 // its tick rules, the fallback, the stored script of an agreed start, the report after a failure, and the
 // values and buttons it hands out.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 

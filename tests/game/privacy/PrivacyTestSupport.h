@@ -2,9 +2,9 @@
 // A clean storage folder and a stage for interpreter tests, and small helpers to press elements and read
 // values.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 

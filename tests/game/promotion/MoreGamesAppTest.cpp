@@ -1,6 +1,7 @@
 // The more-games list's data: the disk cache across runs, merging server lists, the icon downloads
 // with their growing delays, and hide.
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/store/LengthPrefixedFile.h"

@@ -3,6 +3,7 @@
 // check before the click, closing, a pool of 11 rows that is recycled, never remade, and rows with
 // their icon shown as one picture per game that a recycled row takes again.
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/backend/headless/HeadlessBackend.h"

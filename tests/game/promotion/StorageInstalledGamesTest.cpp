@@ -1,9 +1,9 @@
 // The installed-games record: three places and the local record, shared by the maker's games.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Run.h"
 #include "engine/store/AppFolders.h"

@@ -2,6 +2,7 @@
 // over from run to run, the rate dialog and its three answers, and the texts of a game-title
 // dictionary.
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"

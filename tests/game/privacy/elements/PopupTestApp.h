@@ -3,11 +3,11 @@
 // source, fresh app folders and an interpreter centred on the stage, for tests of popup elements and
 // of the settings button group.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 
