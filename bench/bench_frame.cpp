@@ -107,12 +107,16 @@ void sceneFrames(benchmark::State& state, bool consentStored, const char* road) 
         return;
     }
     std::vector<double> ms;
+    double redrawn = 0;
     for (auto _ : state) {
         Uint64 t0 = SDL_GetPerformanceCounter();
         scene.app().step();
         ms.push_back(double(SDL_GetPerformanceCounter() - t0) * 1000.0 /
                      double(SDL_GetPerformanceFrequency()));
+        redrawn += double(scene.app().textureCache().screenMemory().pixelsDrawn());
     }
+    // The share of the screen's pixels a frame drew again (the rest stayed from the frame before).
+    state.counters["redrawn_pct"] = 100.0 * redrawn / (double(ms.size()) * W * H);
     auto st = play::frameStats(ms);
     state.counters["p50_ms"] = st.p50;
     state.counters["p95_ms"] = st.p95;
@@ -128,7 +132,10 @@ void BM_SideGameFrame(benchmark::State& state) {
 }
 
 // A new device: the consent popups come up; the age popup with its keys is the frame measured.
-void BM_ConsentPopupFrame(benchmark::State& state) { sceneFrames(state, false, "wait 60\n"); }
+// The script comes over the network in real time, faster frames would pass it by: waitnet waits for it.
+void BM_ConsentPopupFrame(benchmark::State& state) {
+    sceneFrames(state, false, "wait 1\nwaitnet\nwait 59\n");
+}
 
 }  // namespace
 

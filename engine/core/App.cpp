@@ -118,10 +118,11 @@ void App::step() {
     clock.countFrame();
     render();
     backend_->present();
-    if (frameIndex_ % 60 == 0) {
+    if (frameIndex_ % 10 == 0) {
         cache_->purge();
-        // Art of screens left five seconds ago goes back to the disk cache.
-        if (cache_->frame() > 150) engine::run().library().releaseIdleArt(cache_->frame() - 150);
+        // Art not drawn for two thirds of a second (a screen left, or one hidden under an opaque
+        // one) goes back to the disk cache; it is read again if it shows again.
+        if (cache_->frame() > 20) engine::run().library().releaseIdleArt(cache_->frame() - 20);
     }
     ++frameIndex_;
 }
@@ -131,6 +132,8 @@ void App::render() {
     RenderContext ctx(r, *cache_);
     ctx.softwareTarget = backend_->softwareSurface();
     if (ctx.softwareTarget) {
+        // Only what changed since the last frame is drawn again.
+        ctx.memory = &cache_->screenMemory();
         // Left out when the first picture of the frame is opaque and covers the screen.
         ctx.clearFirst(0xFF000000u | (backgroundColor & 0xFFFFFFu));
     } else {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <unordered_set>
 
+#include "engine/core/Run.h"
+
 namespace engine {
 
 namespace {
@@ -12,9 +14,20 @@ std::unordered_set<uint64_t>& liveUids() {
     static std::unordered_set<uint64_t> s;
     return s;
 }
+struct PixelBuffers {
+    size_t largest = 0;
+};
 }  // namespace
 
-Raster::Raster(SDL_Surface* s) : surface_(s), uid_(nextUid++) { liveUids().insert(uid_); }
+Raster::Raster(SDL_Surface* s) : surface_(s), uid_(nextUid++) {
+    liveUids().insert(uid_);
+    size_t& largest = run().state<PixelBuffers>().largest;
+    largest = std::max(largest, size_t(s->h) * size_t(s->pitch));
+}
+
+size_t Raster::largestBuffer() { return run().state<PixelBuffers>().largest; }
+
+void Raster::resetLargestBuffer() { run().state<PixelBuffers>().largest = 0; }
 
 Raster::~Raster() {
     liveUids().erase(uid_);

@@ -3,13 +3,14 @@
 // touch() so each renderer uploads only what changed.
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace engine {
 
-class Raster {
+class Raster : public std::enable_shared_from_this<Raster> {
 public:
     // A transparent picture; nullptr when the size is not positive.
     static std::shared_ptr<Raster> create(int width, int height);
@@ -63,6 +64,11 @@ public:
     bool changedSince(uint64_t since, SDL_Rect& region) const;
     void markUploaded() const;
     static bool alive(uint64_t uid);
+
+    // The largest pixel buffer (bytes) a picture was made with since the run began or the last reset:
+    // a bound on what one draw may allocate, for tests.
+    static size_t largestBuffer();
+    static void resetLargestBuffer();
 
 private:
     explicit Raster(SDL_Surface* s);

@@ -15,17 +15,16 @@ TextureCache::~TextureCache() {
     for (auto& [uid, e] : entries_) SDL_DestroyTexture(e.tex);
 }
 
-const Raster* TextureCache::scaled(const Raster& r, const SDL_Rect& part, int w, int h) {
-    ScaledKey key{r.uid(), r.version(), part.x, part.y, part.w, part.h, w, h};
+const Raster* TextureCache::scaled(const Raster& r, const SDL_Rect& part, int w, int h, const SDL_Rect& win) {
+    ScaledKey key{r.uid(), r.version(), part.x, part.y, part.w, part.h, w, h, win.x, win.y, win.w, win.h};
     auto it = scaled_.find(key);
     if (it != scaled_.end()) {
         it->second.lastFrame = frame_;
         return it->second.raster.get();
     }
-    auto out = Raster::create(w, h);
+    auto out = Raster::create(win.w, win.h);
     if (!out) return nullptr;
-    SDL_Rect src = part, dst{0, 0, w, h};
-    if (SDL_SoftStretchLinear(r.surface(), &src, out->surface(), &dst) != 0) return nullptr;
+    stretchLinear(r.surface(), part, w, h, win, out->surface());
     // Stretching keeps alpha 255 where every source pixel has it.
     out->setOpaque(r.opaque());
     scaled_[key] = {out, frame_};
@@ -191,33 +190,48 @@ void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matr
         useCt = ColorTransform{};
         useCt.alphaMultiplier = ct.alphaMultiplier * glowPass->alpha;
     }
-    raster.markDrawn(cache.frame());
+    // With a frame memory the picture is marked drawn once the frame knows it shows.
+    if (!memory || !softwareTarget) raster.markDrawn(cache.frame());
     SDL_Color col = modColor(useCt);
     const bool axisAligned = world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0;
     Point p0 = world.apply({d.x, d.y}), p2 = world.apply({d.right(), d.bottom()});
     if (softwareTarget) {
-        // Drawn straight into the picture, without a texture: the picture's pixels live once. Queued
-        // renderer draws go first so the order on the picture stays the order of drawing.
-        SDL_RenderFlush(renderer);
+        // Drawn straight into the picture, without a texture: the picture's pixels live once.
         SDL_Rect bounds{0, 0, r->width(), r->height()}, part;
         if (!SDL_IntersectRect(&s, &bounds, &part)) return;
-        if (axisAligned) {
+        DrawCommand c;
+        c.raster = r == &raster ? raster.shared_from_this() : halo;
+        c.shows = raster.shared_from_this();
+        c.uid = r->uid(), c.version = r->version(), c.col = col;
+        const SDL_Rect screen{0, 0, softwareTarget->w, softwareTarget->h};
+        // Whole-pixel destinations only where they fit plain integers; beyond, the general path
+        // (which walks only the target's pixels) takes it.
+        const bool sane =
+            std::fabs(p0.x) < 1e7 && std::fabs(p0.y) < 1e7 && std::fabs(p2.x) < 1e7 && std::fabs(p2.y) < 1e7;
+        if (axisAligned && sane) {
             // The destination in whole pixels as SDL's software renderer takes it (truncated).
             SDL_FRect fd{float(p0.x), float(p0.y), float(p2.x - p0.x), float(p2.y - p0.y)};
             SDL_Rect di{int(fd.x), int(fd.y), int(fd.w), int(fd.h)};
             if (di.w <= 0 || di.h <= 0) return;
-            resolveClear(r->opaque() && col.a == 255 && coversTarget(di));
-            if (di.w == part.w && di.h == part.h) {
-                blitCopy(softwareTarget, *r, part, di.x, di.y, col);
-            } else if (const Raster* sc = cache.scaled(*r, part, di.w, di.h)) {
-                blitCopy(softwareTarget, *sc, SDL_Rect{0, 0, di.w, di.h}, di.x, di.y, col);
-            }
+            if (!SDL_IntersectRect(&di, &screen, &c.bounds)) return;
+            c.kind = DrawCommand::Kind::Copy;
+            c.part = part, c.dst = di;
+            c.covers = r->opaque() && col.a == 255;
+            resolveClear(c.covers && coversTarget(di));
+            submit(std::move(c));
             return;
         }
-        resolveClear(false);
         Matrix fromPixels = world * Matrix::translate(d.x, d.y) *
                             Matrix::scale(d.width / s.w, d.height / s.h) * Matrix::translate(-s.x, -s.y);
-        blitTransformed(softwareTarget, r->surface(), s, fromPixels, col);
+        Rect box = fromPixels.applyRect({double(s.x), double(s.y), double(s.w), double(s.h)});
+        SDL_Rect bb{int(std::max(-1e7, std::floor(box.x))), int(std::max(-1e7, std::floor(box.y))), 0, 0};
+        bb.w = int(std::min(1e7, std::ceil(box.right()))) - bb.x;
+        bb.h = int(std::min(1e7, std::ceil(box.bottom()))) - bb.y;
+        if (!SDL_IntersectRect(&bb, &screen, &c.bounds)) return;
+        resolveClear(false);
+        c.kind = DrawCommand::Kind::Transformed;
+        c.part = s, c.m = fromPixels;
+        submit(std::move(c));
         return;
     }
     SDL_Texture* tex = cache.textureFor(*r);
@@ -250,7 +264,105 @@ void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matr
 void RenderContext::resolveClear(bool drawCoversTarget) {
     if (!pendingClear_) return;
     pendingClear_ = false;
-    if (!drawCoversTarget && softwareTarget) SDL_FillRect(softwareTarget, nullptr, clearColor_);
+    if (drawCoversTarget || !softwareTarget) return;
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Fill;
+    c.col = {Uint8(clearColor_ >> 16), Uint8(clearColor_ >> 8), Uint8(clearColor_), 255};
+    c.dst = c.bounds = {0, 0, softwareTarget->w, softwareTarget->h};
+    c.covers = true;
+    submit(std::move(c));
+}
+
+void RenderContext::submit(DrawCommand&& c) {
+    if (memory)
+        gathered_.push_back(std::move(c));
+    else
+        execute(c);
+}
+
+void RenderContext::execute(const DrawCommand& c) {
+    // Queued renderer draws go first so the order on the picture stays the order of drawing.
+    SDL_RenderFlush(renderer);
+    switch (c.kind) {
+        case DrawCommand::Kind::Copy:
+            if (c.dst.w == c.part.w && c.dst.h == c.part.h) {
+                blitCopy(softwareTarget, *c.raster, c.part, c.dst.x, c.dst.y, c.col);
+            } else {
+                // Only what shows on the target is stretched (the same window whatever the clip, so
+                // the stretched copy is kept while the draw stays).
+                SDL_Rect win{c.bounds.x - c.dst.x, c.bounds.y - c.dst.y, c.bounds.w, c.bounds.h};
+                if (const Raster* sc = cache.scaled(*c.raster, c.part, c.dst.w, c.dst.h, win))
+                    blitCopy(softwareTarget, *sc, SDL_Rect{0, 0, win.w, win.h}, c.bounds.x, c.bounds.y,
+                             c.col);
+            }
+            break;
+        case DrawCommand::Kind::Transformed:
+            blitTransformed(softwareTarget, c.raster->surface(), c.part, c.m, c.col);
+            break;
+        case DrawCommand::Kind::Fill:
+            fillBlend(softwareTarget, c.dst, c.col);
+            break;
+        case DrawCommand::Kind::Shape: {
+            SDL_Vertex v[4];
+            for (int i = 0; i < 4; ++i) v[i] = {c.pts[i], c.col, {0, 0}};
+            const int idx[6] = {0, 1, 2, 0, 2, 3};
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            SDL_RenderGeometry(renderer, nullptr, v, 4, idx, 6);
+            SDL_RenderFlush(renderer);
+            break;
+        }
+    }
+}
+
+void RenderContext::finish() {
+    resolveClear(false);
+    if (!memory || !softwareTarget) return;
+    // Pictures wholly under something opaque drawn later do not show: they count as not drawn, so
+    // the art of a screen hidden under another goes back to the disk cache like a screen left.
+    std::vector<SDL_Rect> covering;
+    for (size_t i = gathered_.size(); i-- > 0;) {
+        const DrawCommand& c = gathered_[i];
+        if (c.shows) {
+            bool hidden = false;
+            for (const SDL_Rect& k : covering) {
+                SDL_Rect in;
+                if (SDL_IntersectRect(&k, &c.bounds, &in) && in.x == c.bounds.x && in.y == c.bounds.y &&
+                    in.w == c.bounds.w && in.h == c.bounds.h) {
+                    hidden = true;
+                    break;
+                }
+            }
+            if (!hidden) c.shows->markDrawn(cache.frame());
+        }
+        if (c.covers && covering.size() < 8) covering.push_back(c.bounds);
+    }
+    std::vector<SDL_Rect> parts = memory->changed(gathered_, softwareTarget);
+    uint64_t pixels = 0;
+    for (const SDL_Rect& part : parts) {
+        pixels += uint64_t(part.w) * uint64_t(part.h);
+        // Drawing starts at the last command that replaces all of the part.
+        size_t first = 0;
+        for (size_t i = gathered_.size(); i-- > 0;) {
+            const DrawCommand& c = gathered_[i];
+            if (c.covers && SDL_HasIntersection(&c.bounds, &part)) {
+                SDL_Rect in;
+                SDL_IntersectRect(&c.bounds, &part, &in);
+                if (in.x == part.x && in.y == part.y && in.w == part.w && in.h == part.h) {
+                    first = i;
+                    break;
+                }
+            }
+        }
+        SDL_SetClipRect(softwareTarget, &part);
+        SDL_RenderSetClipRect(renderer, &part);
+        for (size_t i = first; i < gathered_.size(); ++i)
+            if (SDL_HasIntersection(&gathered_[i].bounds, &part)) execute(gathered_[i]);
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetClipRect(softwareTarget, nullptr);
+    }
+    memory->notePixelsDrawn(pixels);
+    memory->remember(std::move(gathered_), softwareTarget);
+    gathered_.clear();
 }
 
 bool RenderContext::coversTarget(const SDL_Rect& r) const {
@@ -269,15 +381,36 @@ void RenderContext::fillRect(const Rect& r, uint32_t rgb, double a, const Matrix
     Point p[4] = {world.apply({r.x, r.y}), world.apply({r.right(), r.y}),
                   world.apply({r.right(), r.bottom()}), world.apply({r.x, r.bottom()})};
     const bool axisAligned = world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0;
-    if (axisAligned && softwareTarget) {
-        // The pixels whose centres lie inside the rectangle, as the software renderer fills them.
-        SDL_RenderFlush(renderer);
-        int x0 = int(std::ceil(p[0].x - 0.5)), y0 = int(std::ceil(p[0].y - 0.5));
-        int x1 = int(std::ceil(p[2].x - 0.5)), y1 = int(std::ceil(p[2].y - 0.5));
-        SDL_Rect px{x0, y0, x1 - x0, y1 - y0};
-        if (px.w <= 0 || px.h <= 0 || col.a == 0) return;
-        resolveClear(col.a == 255 && coversTarget(px));
-        fillBlend(softwareTarget, px, col);
+    if (softwareTarget) {
+        if (col.a == 0) return;
+        const SDL_Rect screen{0, 0, softwareTarget->w, softwareTarget->h};
+        DrawCommand c;
+        c.col = col;
+        if (axisAligned) {
+            // The pixels whose centres lie inside the rectangle, as the software renderer fills them.
+            auto px = [](double v) { return int(std::clamp(std::ceil(v - 0.5), -1e7, 1e7)); };
+            int x0 = px(p[0].x), y0 = px(p[0].y), x1 = px(p[2].x), y1 = px(p[2].y);
+            SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+            if (r.w <= 0 || r.h <= 0 || !SDL_IntersectRect(&r, &screen, &c.bounds)) return;
+            c.kind = DrawCommand::Kind::Fill;
+            c.dst = c.bounds;
+            c.covers = col.a == 255;
+            resolveClear(c.covers && coversTarget(r));
+        } else {
+            double x0 = p[0].x, y0 = p[0].y, x1 = x0, y1 = y0;
+            for (int i = 0; i < 4; ++i) {
+                c.pts[i] = {float(p[i].x), float(p[i].y)};
+                x0 = std::min(x0, p[i].x), y0 = std::min(y0, p[i].y);
+                x1 = std::max(x1, p[i].x), y1 = std::max(y1, p[i].y);
+            }
+            auto px = [](double v) { return int(std::clamp(v, -1e7, 1e7)); };
+            SDL_Rect bb{px(std::floor(x0)) - 1, px(std::floor(y0)) - 1, 0, 0};
+            bb.w = px(std::ceil(x1)) + 1 - bb.x, bb.h = px(std::ceil(y1)) + 1 - bb.y;
+            if (!SDL_IntersectRect(&bb, &screen, &c.bounds)) return;
+            c.kind = DrawCommand::Kind::Shape;
+            resolveClear(false);
+        }
+        submit(std::move(c));
         return;
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
@@ -287,8 +420,6 @@ void RenderContext::fillRect(const Rect& r, uint32_t rgb, double a, const Matrix
         SDL_RenderFillRectF(renderer, &fr);
         return;
     }
-    resolveClear(false);
-    if (softwareTarget) SDL_RenderFlush(renderer);
     SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = {{float(p[i].x), float(p[i].y)}, col, {0, 0}};
     const int idx[6] = {0, 1, 2, 0, 2, 3};

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/display/DrawList.h"
 #include "engine/display/Geom.h"
 #include "engine/display/Raster.h"
 
@@ -20,9 +22,10 @@ public:
     SDL_Texture* textureFor(const Raster& raster);
     // Drops textures of rasters that no longer exist.
     void purge();
-    // A picture's part stretched to w × h as the software renderer stretches it (linear), kept while
-    // it is drawn, so a picture drawn at a fixed scale is stretched once.
-    const Raster* scaled(const Raster& raster, const SDL_Rect& part, int w, int h);
+    // The window `win` of a picture's part stretched to w × h as the software renderer stretches it
+    // (linear), kept while it is drawn, so a picture drawn at a fixed scale is stretched once. Only the
+    // window is made: a caller passes what shows of the draw, so its size is bounded by the screen.
+    const Raster* scaled(const Raster& raster, const SDL_Rect& part, int w, int h, const SDL_Rect& win);
     // Starts a frame: stretched copies not drawn in the last few frames are dropped.
     void nextFrame();
     // Frames started so far.
@@ -30,6 +33,8 @@ public:
     size_t size() const { return entries_.size(); }
     // Full and partial uploads since start (benchmarks, tests).
     uint64_t uploads() const { return uploads_; }
+    // What the last frame drew on the screen of a software renderer.
+    FrameMemory& screenMemory() { return screen_; }
 
 private:
     struct Entry {
@@ -39,16 +44,17 @@ private:
     };
     struct ScaledKey {
         uint64_t uid, version;
-        int x, y, w, h, outW, outH;
+        int x, y, w, h, outW, outH, winX, winY, winW, winH;
         bool operator==(const ScaledKey& o) const {
             return uid == o.uid && version == o.version && x == o.x && y == o.y && w == o.w && h == o.h &&
-                   outW == o.outW && outH == o.outH;
+                   outW == o.outW && outH == o.outH && winX == o.winX && winY == o.winY && winW == o.winW &&
+                   winH == o.winH;
         }
     };
     struct ScaledHash {
         size_t operator()(const ScaledKey& k) const {
             uint64_t v = k.uid * 0x9E3779B97F4A7C15ull ^ k.version;
-            for (int i : {k.x, k.y, k.w, k.h, k.outW, k.outH})
+            for (int i : {k.x, k.y, k.w, k.h, k.outW, k.outH, k.winX, k.winY, k.winW, k.winH})
                 v = (v ^ uint64_t(uint32_t(i))) * 0x100000001B3ull;
             return size_t(v);
         }
@@ -62,6 +68,7 @@ private:
     std::unordered_map<ScaledKey, Scaled, ScaledHash> scaled_;
     uint64_t frame_ = 0;
     uint64_t uploads_ = 0;
+    FrameMemory screen_;
 };
 
 class RenderContext {
@@ -72,6 +79,9 @@ public:
     TextureCache& cache;
     // The picture a software renderer draws into, when known: transformed draws go straight into it.
     SDL_Surface* softwareTarget = nullptr;
+    // With a software target: draws are gathered and finish() draws only where the frame differs from
+    // the last one drawn with this memory (the target must hold that frame's pixels).
+    FrameMemory* memory = nullptr;
     // While set, rasters are drawn as their glow halo only.
     const GlowFilter* glowPass = nullptr;
 
@@ -81,7 +91,7 @@ public:
         pendingClear_ = true;
         clearColor_ = argb;
     }
-    void finish() { resolveClear(false); }
+    void finish();
 
     // Draws the raster (or its part src) mapped onto the local rectangle dst, through world.
     void drawRaster(const Raster& raster, const Rect& dst, const Matrix& world, const ColorTransform& ct,
@@ -94,9 +104,13 @@ public:
 private:
     bool pendingClear_ = false;
     uint32_t clearColor_ = 0;
+    std::vector<DrawCommand> gathered_;
     // Before the first draw into a software target: clears unless the draw covers everything.
     void resolveClear(bool drawCoversTarget);
     bool coversTarget(const SDL_Rect& r) const;
+    // Draws now, or gathers for finish() when a memory is set.
+    void submit(DrawCommand&& c);
+    void execute(const DrawCommand& c);
 };
 
 }  // namespace engine

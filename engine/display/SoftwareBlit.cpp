@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace engine {
 
@@ -37,10 +38,56 @@ bool clipped(const SDL_Surface* dst, int& dx, int& dy, int& w, int& h, int& sx, 
 }  // namespace
 
 namespace {
+// Two pixels as bytes, and as 16-bit lanes for the arithmetic (GCC and Clang vector extensions: SSE2
+// on x86, NEON on ARM).
+typedef uint8_t Px8 __attribute__((vector_size(8)));
+typedef uint16_t Px16 __attribute__((vector_size(16)));
+
+inline Px16 div255v(Px16 x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Source over destination for two pixels at once, rounding exactly as over() does: the alpha lane
+// takes 255 as its source, so alpha 0 leaves the destination and alpha 255 replaces it, unblended.
+inline void blend2(uint32_t* out, const uint32_t* in, Px16 mod, uint16_t ma, bool plainColour) {
+    Px8 sb, db;
+    std::memcpy(&sb, in, 8);
+    std::memcpy(&db, out, 8);
+    Px16 s = __builtin_convertvector(sb, Px16), d = __builtin_convertvector(db, Px16);
+    Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
+    if (ma != 255) a = div255v(a * ma);
+    if (!plainColour) s = div255v(s * mod);
+    const Px16 alphaLane = {0, 0, 0, 255, 0, 0, 0, 255};
+    s |= alphaLane;
+    Px16 v = s * a + d * (Px16(255 - a)) + 128;
+    v = (v + (v >> 8)) >> 8;
+    Px8 r = __builtin_convertvector(v, Px8);
+    std::memcpy(out, &r, 8);
+}
+
 // One piece of a row: pixels that may be transparent, opaque or in between.
 inline void blendRun(uint32_t* out, const uint32_t* in, int n, SDL_Color mod, bool plainColour) {
     const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
-    for (int x = 0; x < n; ++x) {
+    const Px16 modv = {uint16_t(mb), uint16_t(mg), uint16_t(mr), 255,
+                       uint16_t(mb), uint16_t(mg), uint16_t(mr), 255};
+    const bool copyOpaque = plainColour && ma == 255;
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const uint32_t p0 = in[x], p1 = in[x + 1], p2 = in[x + 2], p3 = in[x + 3];
+        if (((p0 | p1 | p2 | p3) >> 24) == 0) continue;
+        if (copyOpaque && ((p0 & p1 & p2 & p3) >> 24) == 255) {
+            std::memcpy(out + x, in + x, 16);
+            continue;
+        }
+        blend2(out + x, in + x, modv, uint16_t(ma), plainColour);
+        blend2(out + x + 2, in + x + 2, modv, uint16_t(ma), plainColour);
+    }
+    if (x + 2 <= n && ((in[x] | in[x + 1]) >> 24) != 0) {
+        blend2(out + x, in + x, modv, uint16_t(ma), plainColour);
+        x += 2;
+    }
+    for (; x < n; ++x) {
         uint32_t p = in[x];
         uint32_t a = p >> 24;
         if (a == 0) continue;
@@ -56,7 +103,66 @@ inline void blendRun(uint32_t* out, const uint32_t* in, int n, SDL_Color mod, bo
         out[x] = a == 255 ? (0xFF000000u | p) : over(out[x], p, a);
     }
 }
+
+// One axis of a linear stretch in SDL's fixed point (16.16 source positions, 7-bit weights).
+struct StretchAxis {
+    int64_t start, step;
+    int srcN;
+    StretchAxis(int srcN, int dstN) : srcN(srcN) {
+        step = int64_t(int32_t((uint32_t(srcN) << 16) / uint32_t(dstN)));
+        // The first output pixel's centre in source coordinates, less half a pixel.
+        start = ((step * 0x8000 + 0x8000) >> 16) - 0x8000;
+    }
+    // Source pixel and the weight of the next one for output pixel i: before the first source centre
+    // the first pixel, past the last pair the last pixel, unblended.
+    void at(int i, int& index, int& frac) const {
+        int64_t fp = start + step * i;
+        if (fp < 0) {
+            index = 0, frac = 0;
+            return;
+        }
+        int idx = int(uint64_t(fp) >> 16);
+        if (idx > srcN - 2) {
+            index = srcN - 1, frac = 0;
+            return;
+        }
+        index = idx, frac = int((fp >> 9) & 127);
+    }
+};
+
+// The four neighbours weighted in each byte: vertically, then across, rounded down once at the end.
+inline uint32_t bilinear7(uint32_t c00, uint32_t c01, uint32_t c10, uint32_t c11, uint32_t fx, uint32_t fy) {
+    const uint32_t gx = 128 - fx, gy = 128 - fy;
+    uint32_t out = 0;
+    for (int k = 0; k < 32; k += 8) {
+        const uint32_t l = ((c00 >> k) & 255) * gy + ((c10 >> k) & 255) * fy;
+        const uint32_t r = ((c01 >> k) & 255) * gy + ((c11 >> k) & 255) * fy;
+        out |= ((l * gx + r * fx) >> 14) << k;
+    }
+    return out;
+}
 }  // namespace
+
+void stretchLinear(const SDL_Surface* src, const SDL_Rect& part, int outW, int outH, const SDL_Rect& win,
+                   SDL_Surface* out) {
+    if (!src || !out || part.w <= 0 || part.h <= 0 || outW <= 0 || outH <= 0) return;
+    const StretchAxis ax(part.w, outW), ay(part.h, outH);
+    std::vector<int> xi(size_t(std::max(0, win.w))), xf(xi.size());
+    for (int x = 0; x < win.w; ++x) ax.at(win.x + x, xi[size_t(x)], xf[size_t(x)]);
+    const auto* base = static_cast<const uint8_t*>(src->pixels) + part.y * src->pitch + part.x * 4;
+    for (int y = 0; y < win.h; ++y) {
+        int iy, fy;
+        ay.at(win.y + y, iy, fy);
+        const auto* r0 = reinterpret_cast<const uint32_t*>(base + iy * src->pitch);
+        const auto* r1 = fy ? reinterpret_cast<const uint32_t*>(base + (iy + 1) * src->pitch) : r0;
+        auto* o = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < win.w; ++x) {
+            const int i = xi[size_t(x)], f = xf[size_t(x)];
+            const int j = f ? i + 1 : i;
+            o[x] = bilinear7(r0[i], r0[j], r1[i], r1[j], uint32_t(f), uint32_t(fy));
+        }
+    }
+}
 
 void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx, int dy, SDL_Color mod) {
     const SDL_Surface* src = raster.surface();
@@ -98,8 +204,13 @@ void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c) {
     int dx = rect.x, dy = rect.y, w = rect.w, h = rect.h, sx = 0, sy = 0;
     if (w <= 0 || h <= 0 || !clipped(dst, dx, dy, w, h, sx, sy)) return;
     if (c.a == 255) {
-        SDL_Rect r{dx, dy, w, h};
-        SDL_FillRect(dst, &r, 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b);
+        // Plain stores (SDL's fill streams past the cache, and the pictures drawn next read these
+        // pixels back from memory).
+        const uint32_t v = 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+        for (int y = 0; y < h; ++y)
+            std::fill_n(
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx,
+                w, v);
         return;
     }
     const uint32_t p = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
@@ -161,34 +272,53 @@ void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& s
         limit(vb, inv.b, sy0 - 0.5, sy1 + 0.5);
         if (lo > hi) continue;
         int xs = int(lo), xe = int(hi) + 1;
-        double u = ub + inv.a * xs, v = vb + inv.b * xs;
-        for (int x = xs; x < xe; ++x, u += inv.a, v += inv.b) {
-            double cu = u < sx0 ? sx0 : (u > sx1 ? sx1 : u);
-            double cv = v < sy0 ? sy0 : (v > sy1 ? sy1 : v);
-            int iu = int(cu), iv = int(cv);
+        // Source positions in 16.16 fixed point from the row's start, not stepped from the first pixel
+        // drawn: a pixel comes out the same whatever part of the row is drawn.
+        const int64_t u0 = std::llround(ub * 65536.0), du16 = std::llround(inv.a * 65536.0);
+        const int64_t v0 = std::llround(vb * 65536.0), dv16 = std::llround(inv.b * 65536.0);
+        const int64_t umin = int64_t(sx0) << 16, umax = int64_t(sx1) << 16;
+        const int64_t vmin = int64_t(sy0) << 16, vmax = int64_t(sy1) << 16;
+        for (int x = xs; x < xe; ++x) {
+            const int64_t uf = std::clamp(u0 + du16 * x, umin, umax),
+                          vf = std::clamp(v0 + dv16 * x, vmin, vmax);
+            int iu = int(uf >> 16), iv = int(vf >> 16);
             int du = iu < maxU ? 1 : 0;
             const uint32_t* r0 = reinterpret_cast<const uint32_t*>(sp + iv * spitch) + iu;
             const uint32_t* r1 =
                 iv < maxV ? reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch)
                           : r0;
-            uint32_t fu = uint32_t((cu - iu) * 256.0), fv = uint32_t((cv - iv) * 256.0);
+            uint32_t fu = uint32_t((uf >> 8) & 255), fv = uint32_t((vf >> 8) & 255);
+            uint32_t p00 = r0[0], p10 = r0[du], p01 = r1[0], p11 = r1[du];
+            if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;  // nothing of the picture here
             uint32_t w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv), w01 = (256 - fu) * fv,
                      w11 = fu * fv;
-            uint32_t p00 = r0[0], p10 = r0[du], p01 = r1[0], p11 = r1[du];
             // Colour weighted by alpha, so transparent neighbours do not darken the edge.
             uint32_t a00 = (p00 >> 24) * w00, a10 = (p10 >> 24) * w10, a01 = (p01 >> 24) * w01,
                      a11 = (p11 >> 24) * w11;
             uint32_t A = a00 + a10 + a01 + a11;  // alpha << 16
             if (A < 32768) continue;
             uint32_t A8 = A >> 16;
+            // c / A rounded down, through one reciprocal for the three channels: the quotients of these
+            // integers are whole or at least 1 / A (> 2^-24) below the next whole number, far more than
+            // the doubles' error, so the small lift makes the truncation exact.
+            const double rA = 1.0 / double(A);
             auto ch = [&](int shift) {
                 uint64_t c = uint64_t((p00 >> shift) & 255) * a00 + uint64_t((p10 >> shift) & 255) * a10 +
                              uint64_t((p01 >> shift) & 255) * a01 + uint64_t((p11 >> shift) & 255) * a11;
-                return uint32_t(c / A);
+                return uint32_t(double(c) * rA + 1e-9);
             };
             uint32_t r, g, b;
             if (p00 == p10 && p00 == p01 && p00 == p11) {
                 r = (p00 >> 16) & 255, g = (p00 >> 8) & 255, b = p00 & 255;
+            } else if ((p00 & p10 & p01 & p11) >> 24 == 255) {
+                // Inside opaque art the alpha weights are the plain weights (they sum to 1 << 16): the
+                // same quotient as below without dividing.
+                auto plain = [&](int shift) {
+                    return (((p00 >> shift) & 255) * w00 + ((p10 >> shift) & 255) * w10 +
+                            ((p01 >> shift) & 255) * w01 + ((p11 >> shift) & 255) * w11) >>
+                           16;
+                };
+                r = plain(16), g = plain(8), b = plain(0);
             } else {
                 r = ch(16), g = ch(8), b = ch(0);
             }

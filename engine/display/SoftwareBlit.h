@@ -18,6 +18,13 @@ void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& s
 // drawn without a colour change are plain copies; transparent ones are skipped.
 void blitCopy(SDL_Surface* dst, const Raster& src, const SDL_Rect& srcRect, int dx, int dy, SDL_Color mod);
 
+// The window `win` (in pixels of the stretched picture) of src's part `part` stretched to outW × outH,
+// pixel for pixel as SDL_SoftStretchLinear makes the whole picture, written to out from its top left
+// (out holds at least win's size). Only the window is worked and nothing else is allocated, so a picture
+// drawn at a large scale costs what shows of it.
+void stretchLinear(const SDL_Surface* src, const SDL_Rect& part, int outW, int outH, const SDL_Rect& win,
+                   SDL_Surface* out);
+
 // Fills the rectangle (clipped) with a colour of alpha c.a, source over destination.
 void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c);
 

@@ -24,7 +24,27 @@ bool HeadlessBackend::savePng(const std::string& path) const {
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
+    // The PNG writer takes bytes in R, G, B, A order and would copy the frame to get them: the frame's
+    // red and blue are swapped in place for the write and back after, so no second frame is held.
+    auto swapRedBlue = [this] {
+        for (int y = 0; y < surface_->h; ++y) {
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + y * surface_->pitch);
+            for (int x = 0; x < surface_->w; ++x) {
+                const uint32_t p = row[x];
+                row[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+            }
+        }
+    };
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(surface_->pixels, surface_->w, surface_->h, 32,
+                                                           surface_->pitch, SDL_PIXELFORMAT_ABGR8888);
+    if (view) swapRedBlue();
+    const bool ok = IMG_SavePNG(view ? view : surface_, path.c_str()) == 0;
+    if (view) {
+        swapRedBlue();
+        SDL_FreeSurface(view);
+    }
+    if (!ok) {
         log("[headless] cannot write " + path + ": " + IMG_GetError());
         return false;
     }

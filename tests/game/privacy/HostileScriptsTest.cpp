@@ -1,6 +1,7 @@
 // Hostile popup scripts (the seeds of the fuzz targets) played frame by frame: each frame stays within its
 // bounds, counted, not timed: at most one write of the consent record, no more elements than a popup may
-// hold, no picture scaled past the limit, and a bounded amount of log.
+// hold, no picture scaled past the limit, no drawn frame allocating pictures much past the screen's size,
+// and a bounded amount of log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
+#include "engine/display/Bitmap.h"
+#include "engine/display/Raster.h"
 #include "engine/time/Clock.h"
 #include "game/privacy/PropertyPath.h"
 #include "tests/game/privacy/PrivacyTestSupport.h"
@@ -17,6 +20,8 @@ namespace nimbleton {
 namespace {
 
 constexpr std::size_t kLogBytesPerFrame = 64 * 1024;
+// The largest picture a frame of a popup may allocate: a few full 1280 x 768 screens.
+constexpr std::size_t kPixelBytesPerFrame = 4 * 1280 * 768 * 4;
 
 class HostileScriptsTest : public test::PrivacyTest {};
 
@@ -42,6 +47,7 @@ TEST_F(HostileScriptsTest, EveryFrameStaysWithinItsBounds) {
         make(false);
         engine::run().clock().countFrame();
         ctrl->parse(readSeed(entry.path()));
+        SDL_Surface* drawn = SDL_CreateRGBSurfaceWithFormat(0, 1280, 768, 32, SDL_PIXELFORMAT_ARGB8888);
         for (int frame = 0; frame < 6; ++frame) {
             engine::run().clock().countFrame();
             logBytes = 0;
@@ -56,7 +62,12 @@ TEST_F(HostileScriptsTest, EveryFrameStaysWithinItsBounds) {
             }
             // No log line of a script's making holds a line break: nothing can forge a line.
             EXPECT_EQ(lastLog.find('\n'), std::string::npos);
+            // Drawn as the screen is: a picture at a large scale allocates what shows, not its size.
+            engine::Raster::resetLargestBuffer();
+            engine::renderToSurface(drawn, *stage, engine::Matrix{}, true);
+            EXPECT_LE(engine::Raster::largestBuffer(), kPixelBytesPerFrame) << "frame " << frame;
         }
+        SDL_FreeSurface(drawn);
         engine::setLogSink(nullptr);
     }
     EXPECT_GE(played, 8);
