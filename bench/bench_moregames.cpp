@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "engine/backend/headless/HeadlessBackend.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"

@@ -21,6 +21,15 @@ file(GLOB_RECURSE POPUP_FUZZ_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/game
   "${CMAKE_SOURCE_DIR}/game/settings/*.cpp" "${CMAKE_SOURCE_DIR}/game/adid/*.cpp")
 add_library(popup_fuzz_game STATIC ${POPUP_FUZZ_SOURCES})
 target_link_libraries(popup_fuzz_game PUBLIC nimbleton_engine)
+# The whole-path target needs the whole game: in this build the game library takes those files from the
+# text target's library instead of compiling them a second time (same flags: neither has definitions of
+# its own for them).
+if(TARGET nimbleton_game)
+  get_target_property(_game_sources nimbleton_game SOURCES)
+  list(REMOVE_ITEM _game_sources ${POPUP_FUZZ_SOURCES})
+  set_property(TARGET nimbleton_game PROPERTY SOURCES ${_game_sources})
+  target_link_libraries(nimbleton_game PUBLIC popup_fuzz_game)
+endif()
 foreach(target popup_parse_fuzz popup_path_fuzz)
   add_executable(${target} "${CMAKE_CURRENT_LIST_DIR}/../fuzz/${target}.cpp")
   target_compile_features(${target} PRIVATE cxx_std_20)
@@ -28,3 +37,8 @@ foreach(target popup_parse_fuzz popup_path_fuzz)
 endforeach()
 target_link_libraries(popup_parse_fuzz PRIVATE popup_fuzz_game)
 target_link_libraries(popup_path_fuzz PRIVATE nimbleton_game)
+# The text level's byte-scanning loops compare every character with the marks of the language; tracing
+# those comparisons costs a third of the text target's time and teaches the fuzzer nothing the
+# dictionary (fuzz/popup.dict) does not give it already. Edge coverage stays.
+set_source_files_properties("${CMAKE_SOURCE_DIR}/game/privacy/PopupScript.cpp" TARGET_DIRECTORY popup_fuzz_game
+  PROPERTIES COMPILE_OPTIONS "-fno-sanitize-coverage=trace-cmp")

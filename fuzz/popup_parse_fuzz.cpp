@@ -1,7 +1,8 @@
 // libFuzzer target over the text side of popup scripts, fast enough for many inputs a second: the answer
 // check, the reading of a script into compiled commands, and the head's and every element's commands run
 // by the interpreter against a table of plain members, with no display and no disk. Any crash, hang or
-// sanitizer report is a fault, and so is a run that takes more steps than a frame allows.
+// sanitizer report is a fault, and so is a popup with more elements than it may hold or a run that takes
+// more steps than a frame allows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Table table;
     Host host;
     nimbleton::ConsentInterpreter interpreter(record, table, host);
-    auto script = nimbleton::compileScript(text, interpreter.cache(), 500);
+    constexpr std::size_t kMaxElements = 500;  // as a popup on the stage holds
+    auto script = nimbleton::compileScript(text, interpreter.cache(), kMaxElements);
     for (const auto& p : script->head) {
         if (p.commands) interpreter.run(*p.commands);
     }
@@ -55,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& popup : script->popups) {
         if (++shown > 4) break;
         table.load(popup);
+        if (table.elements.size() > kMaxElements) std::abort();
         interpreter.newBudget();
         for (const auto& [name, members] : table.elements) {
             auto press = members.find("onPress");
@@ -65,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (interpreter.stepsThisFrame() > nimbleton::ConsentInterpreter::MAX_STEPS_PER_FRAME + 1)
             std::abort();
     }
-    // The whole input as one command list, too.
+    // Any other text is read and run as one command list (a script's command lists were run above).
+    if (script->hasGroup) return 0;
     interpreter.newBudget();
     interpreter.run(text);
     if (interpreter.stepsThisFrame() > nimbleton::ConsentInterpreter::MAX_STEPS_PER_FRAME + 1) std::abort();

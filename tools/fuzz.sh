@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the popup script fuzzers with Clang (ASan + UBSan) in build/fuzz and runs them for a bounded time
+# Builds the popup script fuzzers with Clang (ASan + UBSan; line tables only, enough for the reports'
+# stacks) in build/fuzz and runs them for a bounded time
 # (the fast text target and the whole-path target each half of it), seeded with the fixture scripts and
 # the hostile cases in fuzz/seeds. Usage: tools/fuzz.sh [seconds] (default 60, or $FUZZ_SECONDS).
 # Exits non-zero when the fuzzer finds a crash, a hang or a sanitizer report; the input is left in
@@ -18,6 +19,7 @@ fi
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
   -DNIMBLETON_SANITIZE=ON \
   -DNIMBLETON_FUZZ=ON \
   -DNIMBLETON_TESTS=OFF \
@@ -32,7 +34,7 @@ for target in popup_parse_fuzz popup_path_fuzz; do
   mkdir -p "$corpus" "$artifacts"
   # The text target runs many small inputs a second; the whole path takes larger ones, rarely.
   max_len=65536
-  [ "$target" = popup_parse_fuzz ] && max_len=8192
+  [ "$target" = popup_parse_fuzz ] && max_len=4096
   # New inputs go to the working corpus; the seeds are only read.
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \

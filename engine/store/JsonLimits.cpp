@@ -1,5 +1,6 @@
 #include "engine/store/JsonLimits.h"
 
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
 

@@ -4,7 +4,7 @@
 // copies recursively, so a value nested a hundred thousand levels deep would overflow the stack at its
 // first dump; everything the app keeps is far shallower than kMaxDepth.
 #include <cstddef>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

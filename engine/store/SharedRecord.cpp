@@ -1,13 +1,29 @@
 #include "engine/store/SharedRecord.h"
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Run.h"
 
 namespace engine {
 
-SharedRecord::SharedRecord(std::string name) : name_(std::move(name)) { reload(); }
-
-SharedRecord::SharedRecord(std::string name, KeyValueStore& store) : name_(std::move(name)), store_(&store) {
+SharedRecord::SharedRecord(std::string name)
+    : members_(std::make_unique<nlohmann::json>()), data(*members_), name_(std::move(name)) {
     reload();
 }
+
+SharedRecord::SharedRecord(std::string name, KeyValueStore& store)
+    : members_(std::make_unique<nlohmann::json>()), data(*members_), name_(std::move(name)), store_(&store) {
+    reload();
+}
+
+SharedRecord::~SharedRecord() = default;
+
+// The members stay where they are; only their owner changes.
+SharedRecord::SharedRecord(SharedRecord&& other) noexcept
+    : members_(std::move(other.members_)),
+      data(*members_),
+      name_(std::move(other.name_)),
+      store_(other.store_) {}
 
 KeyValueStore& SharedRecord::store() { return store_ ? *store_ : run().store(); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A record of the key-value store held in memory: members are loaded when it is made, changed in `data`,
 // and written back whole: at once by flush(), or with the frame's other saves by markChanged().
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "engine/core/Run.h"
@@ -15,9 +16,18 @@ public:
     explicit SharedRecord(std::string name);
     // A record of the given store, which must outlive this object.
     SharedRecord(std::string name, KeyValueStore& store);
+    ~SharedRecord();
+    SharedRecord(SharedRecord&&) noexcept;
+    SharedRecord(const SharedRecord&) = delete;
+    SharedRecord& operator=(const SharedRecord&) = delete;
 
-    // The members; always an object after construction and reload().
-    nlohmann::json data;
+private:
+    std::unique_ptr<nlohmann::json> members_;
+
+public:
+    // The members; always an object after construction and reload(). (Code that reads or changes them
+    // includes <nlohmann/json.hpp>.)
+    nlohmann::json& data;
 
     // Writes `data` as the whole record; true once it is on disk.
     bool flush();

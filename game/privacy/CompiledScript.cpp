@@ -109,15 +109,15 @@ void compileListInto(const std::string& text, int depth, int maxDepth, CommandLi
         compileItem(text, depth, maxDepth, out);
         return;
     }
+    // Each item is read one level deeper, straight into this list (an item that nests too deep clears
+    // it, and then the whole list runs nothing).
+    out.commands.reserve(out.commands.size() + split.items.size());
     for (const auto& item : split.items) {
-        CommandList sub;
-        compileListInto(item, depth + 1, maxDepth, sub);
-        if (sub.tooDeep) {
-            out.tooDeep = true;
+        compileListInto(item, depth + 1, maxDepth, out);
+        if (out.tooDeep) {
             out.commands.clear();
             return;
         }
-        for (auto& c : sub.commands) out.commands.push_back(std::move(c));
     }
 }
 

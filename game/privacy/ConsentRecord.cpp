@@ -1,5 +1,7 @@
 #include "game/privacy/ConsentRecord.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/store/SharedRecord.h"

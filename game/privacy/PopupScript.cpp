@@ -1,5 +1,7 @@
 #include "game/privacy/PopupScript.h"
 
+#include <algorithm>
+
 namespace nimbleton {
 
 namespace {
@@ -39,8 +41,47 @@ std::string scanName(std::string_view text, std::size_t openPos) {
     return std::string(text.substr(start, end - start));
 }
 
+namespace {
+
+// scanName for opening marks met in text order, in one forward walk: the name belongs to the last run
+// (between separators) holding a ":" before the mark, and ends at that run's first ":". Asking scanName
+// at every mark would walk back over the whole text each time where no separator stops it.
+class NameScanner {
+public:
+    explicit NameScanner(std::string_view text) : text_(text) {}
+
+    std::string nameAt(std::size_t openPos) {
+        openPos = std::min(openPos, text_.size());
+        for (; pos_ < openPos; ++pos_) {
+            const char c = text_[pos_];
+            if (c == ':' && !runHasColon_) {
+                runHasColon_ = true;
+                hasName_ = true;
+                nameStart_ = runStart_;
+                nameEnd_ = pos_;
+            } else if (isNameSeparator(c)) {
+                runStart_ = pos_ + 1;
+                runHasColon_ = false;
+            }
+        }
+        if (!hasName_ || nameEnd_ <= nameStart_) return {};
+        return std::string(text_.substr(nameStart_, nameEnd_ - nameStart_));
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t runStart_ = 0;
+    bool runHasColon_ = false;
+    bool hasName_ = false;
+    std::size_t nameStart_ = 0, nameEnd_ = 0;
+};
+
+}  // namespace
+
 NamedTexts parseObj(std::string_view text) {
     NamedTexts out;
+    NameScanner names(text);
     int depth = 0;
     std::size_t open = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -50,7 +91,7 @@ NamedTexts parseObj(std::string_view text) {
             ++depth;
         } else if (c == '}' && depth > 0) {
             if (--depth == 0) {
-                out.emplace_back(scanName(text, open), std::string(text.substr(open + 1, i - open - 1)));
+                out.emplace_back(names.nameAt(open), std::string(text.substr(open + 1, i - open - 1)));
             }
         }
     }
@@ -59,6 +100,7 @@ NamedTexts parseObj(std::string_view text) {
 
 NamedTexts parsePrm(std::string_view text) {
     NamedTexts out;
+    NameScanner names(text);
     bool open = false;
     std::size_t openPos = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -68,7 +110,7 @@ NamedTexts parsePrm(std::string_view text) {
             openPos = i;
         } else {
             open = false;
-            out.emplace_back(scanName(text, openPos), std::string(text.substr(openPos + 1, i - openPos - 1)));
+            out.emplace_back(names.nameAt(openPos), std::string(text.substr(openPos + 1, i - openPos - 1)));
         }
     }
     return out;

@@ -1,6 +1,7 @@
 #include "game/privacy/ValueTable.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "game/privacy/ConsentLog.h"

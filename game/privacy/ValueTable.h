@@ -2,7 +2,7 @@
 // The typed value table of the consent package (`dicVal`): names typed by the prefix before their
 // first "_" ("bol", "str", "num", "int"), null allowed and kept as an entry. Entries keep the order in
 // which they were first written, so the record and the report list them in a stable order.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <unordered_map>

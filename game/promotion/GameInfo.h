@@ -1,6 +1,6 @@
 #pragma once
 // One game of the more-games list, as the server lists it and as the disk cache keeps it.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "engine/display/Raster.h"

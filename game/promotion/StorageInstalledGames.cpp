@@ -1,6 +1,7 @@
 #include "game/promotion/StorageInstalledGames.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "engine/core/Log.h"

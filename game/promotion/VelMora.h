@@ -6,7 +6,7 @@
 //
 // All of it is class-wide and belongs to the current run. The client starts only after the consent
 // gate has settled (initByEvent from the preloader), since the device id it sends depends on consent.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 

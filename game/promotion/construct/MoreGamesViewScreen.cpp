@@ -1,6 +1,7 @@
 #include "game/promotion/construct/MoreGamesViewScreen.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"

@@ -1,5 +1,7 @@
 #include "game/promotion/construct/PromotionViews.h"
 
+#include <nlohmann/json.hpp>
+
 #include "game/promotion/MoreGamesApp.h"
 #include "game/promotion/construct/McVelmoraBanner.h"
 #include "game/promotion/construct/MoreGamesViewScreen.h"

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"

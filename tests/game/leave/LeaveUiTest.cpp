@@ -2,6 +2,8 @@
 // flags, the 1280 x 768 geometry with the banner's area, and the ad banner while it is on screen.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"

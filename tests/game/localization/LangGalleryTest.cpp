@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Run.h"
 #include "engine/device/TestDeviceInfo.h"

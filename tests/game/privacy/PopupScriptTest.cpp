@@ -2,6 +2,8 @@
 // tokens.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/privacy/PopupScript.h"
 
 namespace nimbleton {
@@ -48,6 +50,34 @@ TEST(PopupScriptTest, BlockScan) {
     for (const auto& c : cases) EXPECT_EQ(parseObj(c.text), c.expected) << c.text;
     EXPECT_EQ(findBody(parseObj("a:{1} a:{2}"), "a"), "1");
     EXPECT_EQ(findBody(parseObj("a:{1}"), "b"), std::nullopt);
+}
+
+// A name runs back to the last separator before the nearest colon, whatever lies between: in a text
+// without separators every block is named by its very first name.
+TEST(PopupScriptTest, NamesOfBlocksAndParametersAcrossRuns) {
+    struct Case {
+        const char* text;
+        NamedTexts expected;
+    };
+    const Case blocks[] = {
+        {"a:{}b:{}", {{"a", ""}, {"a", ""}}},
+        {"x,a:{1}b:c:{2}", {{"a", "1"}, {"a", "2"}}},
+        {"a:{} {}", {{"a", ""}, {"a", ""}}},  // a run without a colon names nothing of its own
+        {"a:{} ,:{}", {{"a", ""}, {"", ""}}},
+    };
+    for (const auto& c : blocks) EXPECT_EQ(parseObj(c.text), c.expected) << c.text;
+    const Case params[] = {
+        {"a:'1'b:'2'", {{"a", "1"}, {"a", "2"}}},
+        {"a:'1' '2', b:'3'", {{"a", "1"}, {"a", "2"}, {"b", "3"}}},
+    };
+    for (const auto& c : params) EXPECT_EQ(parsePrm(c.text), c.expected) << c.text;
+
+    // Many blocks with no separator between them: each is named, none walks back over the others.
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "e:{}";
+    const auto all = parseObj(many);
+    ASSERT_EQ(all.size(), 20000u);
+    EXPECT_EQ(all.back().first, "e");
 }
 
 TEST(PopupScriptTest, FirstBalancedGroupAndPrefix) {

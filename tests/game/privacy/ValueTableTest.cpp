@@ -1,6 +1,8 @@
 // The typed value table: typing by prefix, null handling with its log lines, the record form.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "game/privacy/ValueTable.h"
 

@@ -2,6 +2,8 @@
 // with their growing delays, and hide.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/store/LengthPrefixedFile.h"
 #include "game/promotion/MoreGamesApp.h"
 #include "tests/game/promotion/PromoTestSupport.h"

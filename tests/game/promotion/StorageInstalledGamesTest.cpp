@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Run.h"
 #include "engine/store/AppFolders.h"

@@ -3,6 +3,8 @@
 // dictionary.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/device/TestBrowser.h"
