@@ -38,19 +38,6 @@ bool plainName(const std::string& name) {
     return true;
 }
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A flushed temporary file in the folder holding the bytes; its path, or none with `error`.
 std::optional<fs::path> writeTemporary(const fs::path& folder, const std::string& name,
                                        const std::vector<std::uint8_t>& bytes, std::string& error) {
@@ -63,7 +50,7 @@ std::optional<fs::path> writeTemporary(const fs::path& folder, const std::string
         return std::nullopt;
     }
     fs::path tmp(buf.data());
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0644) == 0 && AppFolders::writeAll(fd, bytes) && ::fsync(fd) == 0;
     if (!ok) error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -85,19 +85,6 @@ unsigned long randomTag() {
     return (static_cast<unsigned long>(rd()) << 16) ^ rd();
 }
 
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 fs::path AppFolders::storage() {
@@ -302,7 +289,7 @@ bool AppFolders::writeBytes(const fs::path& path, std::span<const std::uint8_t> 
         log("[AppFolders] cannot write " + path.string() + ": " + std::strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -337,6 +324,21 @@ bool AppFolders::remove(const fs::path& path) {
     bool removed = fs::remove(path, ec);
     if (ec) log("[AppFolders] cannot remove " + path.string() + ": " + describe(ec));
     return removed;
+}
+
+bool AppFolders::writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* data = bytes.data();
+    std::size_t size = bytes.size();
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -61,6 +61,8 @@ public:
     // beside it, flushed to disk, then renamed), so a crash leaves the old file or the new one, never half.
     // Files are made readable by the user alone (0600), folders 0700.
     static bool writeBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+    // Writes all of `bytes` to an open file, going on after interrupted and short writes.
+    static bool writeAll(int fd, std::span<const std::uint8_t> bytes);
     static bool writeText(const std::filesystem::path& path, std::string_view text);
 
     static bool remove(const std::filesystem::path& path);

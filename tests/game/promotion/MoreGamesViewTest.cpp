@@ -223,7 +223,7 @@ TEST_F(MoreGamesViewTest, RowsWithTheirIconShowAsOnePicturePerGameThatScrollingT
     }
     v.redraw(list->viewList());
     frames(2);
-    for (int p = 0; p < MoreGamesViewScreen::POOL; ++p) EXPECT_TRUE(v.showsPicture(p)) << p;
+    for (int p = 0; p < 11; ++p) EXPECT_TRUE(v.showsPicture(p)) << p;  // the pool of 11 rows
     EXPECT_EQ(v.rowPicturesDrawn(), 11);
     // The picture shows the icon where the row's icon frame is.
     auto& out = dynamic_cast<engine::HeadlessBackend&>(app->backend());
