@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+#include "bench/FrameBaselines.h"
 #include "bench/GameScene.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
@@ -28,33 +29,6 @@ namespace {
 constexpr int W = 1280, H = 768;
 // Frames measured per game scene: well inside the level's two-minute countdown.
 constexpr int kSceneFrames = 300;
-
-void BM_MemcpyFrame(benchmark::State& state) {
-    std::vector<uint32_t> a(size_t(W) * H, 0xFF336699u), b(size_t(W) * H);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size() * 4);
-        benchmark::ClobberMemory();
-    }
-    benchmark::DoNotOptimize(b.data());
-}
-
-void copyFrames(benchmark::State& state, bool blended) {
-    HeadlessBackend out;
-    SDL_Renderer* r = out.renderer();
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, 0xFF336699);
-    // A texture made from a surface with an alpha channel blends every pixel (what pictures got).
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    if (!blended) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    SDL_FreeSurface(s);
-    for (auto _ : state) {
-        SDL_RenderCopy(r, t, nullptr, nullptr);
-        SDL_RenderPresent(r);
-    }
-    SDL_DestroyTexture(t);
-}
-void BM_TextureCopy(benchmark::State& state) { copyFrames(state, false); }
-void BM_BlendedTextureCopy(benchmark::State& state) { copyFrames(state, true); }
 
 void BM_SyntheticScene(benchmark::State& state) {
     auto app = std::make_unique<App>(std::make_unique<HeadlessBackend>(), 30);
@@ -139,6 +113,9 @@ void BM_ConsentPopupFrame(benchmark::State& state) {
 
 }  // namespace
 
+using bench::BM_BlendedTextureCopy;
+using bench::BM_MemcpyFrame;
+using bench::BM_TextureCopy;
 BENCHMARK(BM_MemcpyFrame)->MinTime(0.5);
 BENCHMARK(BM_TextureCopy)->MinTime(0.5);
 BENCHMARK(BM_BlendedTextureCopy)->MinTime(0.5);
@@ -147,21 +124,11 @@ BENCHMARK(BM_Level1Frame)->Iterations(kSceneFrames);
 BENCHMARK(BM_SideGameFrame)->Iterations(kSceneFrames);
 BENCHMARK(BM_ConsentPopupFrame)->Iterations(kSceneFrames);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (auto& r : runs)
-            if (!r.error_occurred && r.iterations > 0) ns[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> ns;
-};
-
 int main(int argc, char** argv) {
     engine::Platform platform(true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter rep;
+    bench::RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     auto& t = rep.ns;
     if (t.count("BM_MemcpyFrame")) {

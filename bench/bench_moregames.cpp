@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "bench/FrameBaselines.h"
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
@@ -61,7 +62,6 @@ void operator delete[](void* p, std::size_t) noexcept { give(p); }
 
 namespace {
 
-constexpr int W = 1280, H = 768;
 constexpr int kGames = 30;
 const char* const kKey = "5f1c0a9e3b7d4e21a8c6f0b2d9e4a713";
 
@@ -104,33 +104,6 @@ struct Device {
         fs::remove_all(root, ec);
     }
 };
-
-void BM_MemcpyFrame(benchmark::State& state) {
-    std::vector<uint32_t> a(size_t(W) * H, 0xFF336699u), b(size_t(W) * H);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size() * 4);
-        benchmark::ClobberMemory();
-    }
-    benchmark::DoNotOptimize(b.data());
-}
-
-// A full-screen texture copy: unblended (an opaque frame), or blended as a picture with alpha is.
-void copyFrames(benchmark::State& state, bool blended) {
-    engine::HeadlessBackend out;
-    SDL_Renderer* r = out.renderer();
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, 0xFF336699);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    if (!blended) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    SDL_FreeSurface(s);
-    for (auto _ : state) {
-        SDL_RenderCopy(r, t, nullptr, nullptr);
-        SDL_RenderPresent(r);
-    }
-    SDL_DestroyTexture(t);
-}
-void BM_TextureCopy(benchmark::State& state) { copyFrames(state, false); }
-void BM_BlendedTextureCopy(benchmark::State& state) { copyFrames(state, true); }
 
 // The list on the screen of a device with the cache, its icons decoded, nothing else on the stage.
 struct ListScene {
@@ -241,26 +214,19 @@ void BM_MoreGamesScrollFrame(benchmark::State& state) {
 
 }  // namespace
 
+using bench::BM_BlendedTextureCopy;
+using bench::BM_MemcpyFrame;
+using bench::BM_TextureCopy;
 BENCHMARK(BM_MemcpyFrame)->MinTime(0.5);
 BENCHMARK(BM_TextureCopy)->MinTime(0.5);
 BENCHMARK(BM_BlendedTextureCopy)->MinTime(0.5);
 BENCHMARK(BM_MoreGamesScrollFrame)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (auto& r : runs)
-            if (!r.error_occurred && r.iterations > 0) ns[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> ns;
-};
-
 int main(int argc, char** argv) {
     engine::Platform platform(true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter rep;
+    bench::RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     auto& t = rep.ns;
     if (t.count("BM_MoreGamesScrollFrame")) {
