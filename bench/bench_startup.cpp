@@ -58,15 +58,21 @@ bool runProcess(const std::vector<std::string>& args, const fs::path& home) {
 struct Scratch {
     fs::path dir = makeTemp("run");
     fs::path script = dir / "first_frame.play";
-    Scratch() { std::ofstream(script) << "wait 1\n"; }
+    // The earlier run of a warm start plays two seconds, so what the start-up screen makes after its
+    // first frame (pictures made a slice a frame) is in the data folder as after any real start.
+    fs::path earlier = dir / "earlier_run.play";
+    Scratch() {
+        std::ofstream(script) << "wait 1\n";
+        std::ofstream(earlier) << "wait 60\n";
+    }
     ~Scratch() {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    std::vector<std::string> player() const {
+    std::vector<std::string> player(const fs::path& play = {}) const {
         const char* other = getenv("NIMBLETON_BENCH_PLAYER");
-        std::string play = other && *other ? other : (kBuild / "tools/play/play").string();
-        return {play, script.string(), "--out", (dir / "shots").string()};
+        std::string program = other && *other ? other : (kBuild / "tools/play/play").string();
+        return {program, (play.empty() ? script : play).string(), "--out", (dir / "shots").string()};
     }
 };
 
@@ -95,7 +101,7 @@ void BM_PlayerFirstFrameWarm(benchmark::State& state) {
     Scratch s;
     fs::path home = s.dir / "home";
     fs::create_directories(home);
-    runProcess(s.player(), home);  // the earlier run that leaves its files
+    runProcess(s.player(s.earlier), home);  // the earlier run that leaves its files
     for (auto _ : state) runProcess(s.player(), home);
 }
 

@@ -4,20 +4,20 @@
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Run.h"
+#include "engine/device/Browser.h"
 #include "engine/display/VectorArt.h"
 #include "engine/library/Library.h"
-#include "engine/device/Browser.h"
 #include "engine/library/LibraryText.h"
-#include "engine/text/TextField.h"
 #include "engine/media/MixerSoundSystem.h"
 #include "engine/media/SoundSystem.h"
 #include "engine/net/AddressPolicy.h"
 #include "engine/net/HttpClient.h"
+#include "engine/text/TextField.h"
 #include "engine/time/Clock.h"
-#include "game/leave/ParentsGateOut.h"
-#include "game/settings/Settings.h"
 #include "game/Registration.h"
 #include "game/demo/DemoScene.h"
+#include "game/leave/ParentsGateOut.h"
+#include "game/settings/Settings.h"
 
 namespace nimbleton {
 
@@ -36,6 +36,12 @@ namespace {
 // What this run has loaded.
 struct LoadedAssets {
     bool done = false, ok = false;
+};
+// The start-up screen's sky (the top of its picture), shown behind it while its picture is made.
+constexpr uint32_t kStartupSky = 0x8FD3F4;
+// Waits for the start-up screen's picture, then gives the app its own background colour again.
+struct StartupView {
+    engine::Subscription waiting;
 };
 }  // namespace
 
@@ -72,6 +78,19 @@ std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backen
     auto& lib = engine::run().library();
     std::string root = !rootClass.empty() ? rootClass : lib.hasClass("main") ? "main" : "DemoScene";
     if (auto clip = lib.create(root)) app->stage().addChild(clip);
+    // On a fresh device the start-up screen's large picture is made a slice a frame after the first
+    // frame, which shows its sky colour and everything else until then (from the disk cache it is read
+    // in the first frame).
+    if (root == "main" && lib.prepareShown(root)) {
+        uint32_t own = app->backgroundColor;
+        app->backgroundColor = kStartupSky;
+        auto& view = engine::run().state<StartupView>();
+        view.waiting = engine::run().clock().tick([own, &view] {
+            if (engine::run().library().hiding()) return;
+            if (auto* current = engine::App::current()) current->backgroundColor = own;
+            view.waiting.reset();
+        });
+    }
     return app;
 }
 

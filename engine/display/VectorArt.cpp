@@ -1,6 +1,9 @@
 #include "engine/display/VectorArt.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,15 +16,21 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/store/AppFolders.h"
+#include "engine/time/Clock.h"
 
 namespace engine {
 
 namespace {
-uint64_t& counter() {
-    static uint64_t n = 0;
-    return n;
-}
+// What vector art keeps for the whole run: the count of rasterizations and whether large pictures
+// go to the disk cache.
+struct ArtRunState {
+    uint64_t rasterizations = 0;
+    bool diskCache = false;
+};
+ArtRunState& artState() { return run().state<ArtRunState>(); }
+uint64_t& counter() { return artState().rasterizations; }
 int stepIndex(double scale) {
     scale = std::clamp(scale, 1.0 / 16, 8.0);
     return int(std::ceil(std::log2(scale) * 4 - 1e-9));
@@ -97,7 +106,7 @@ namespace {
 // or foreign entry is removed and the art rasterized again), and the folder is pruned to a size limit,
 // oldest entries first (a read leaves the file's time alone: updating it costs more than the read).
 constexpr int kCacheMinPixels = 64 * 64;
-constexpr uint32_t kCacheMagic = 0x4E52430Bu;  // "NRC" and the format of the entry
+constexpr uint32_t kCacheMagic = 0x4E52430Cu;  // "NRC" and the format of the entry
 constexpr uintmax_t kCacheLimitBytes = 64u << 20;
 
 struct CacheHead {
@@ -105,28 +114,32 @@ struct CacheHead {
     uint64_t content, pixels;
 };
 
-bool g_diskCache = false;
-
 uint64_t fnv64(const void* data, size_t n, uint64_t h = 0xCBF29CE484222325ull) {
     auto* p = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
     return h;
 }
 
-// A checksum of the rows of a picture, a word at a time.
-uint64_t pixelSum(const SDL_Surface* s) {
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) h = (h ^ row[x]) * 0x100000001B3ull;
-    }
-    return h;
-}
-// The same of packed rows.
+// A checksum of packed rows of pixels: four independent FNV-style lanes over 64-bit words (two pixels
+// each), so the multiplies overlap, folded together with the pixel count. Any changed, lost or
+// added byte of an entry changes it (short of a deliberate forgery, which the cache need not resist).
 uint64_t pixelSum(const uint32_t* px, uint32_t w, uint32_t rows) {
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (size_t i = 0, n = size_t(w) * rows; i < n; ++i) h = (h ^ px[i]) * 0x100000001B3ull;
-    return h;
+    const size_t n = size_t(w) * rows;
+    const size_t words = n / 2;
+    uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                        0x27D4EB2F165667C5ull};
+    constexpr uint64_t kPrime = 0x100000001B3ull;
+    size_t i = 0;
+    for (; i + 4 <= words; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            uint64_t v;
+            std::memcpy(&v, px + 2 * (i + size_t(k)), sizeof v);
+            lane[k] = (lane[k] ^ v) * kPrime;
+        }
+    uint64_t h = n;
+    for (int k = 0; k < 4; ++k) h = (h ^ (lane[k] ^ (lane[k] >> 29))) * kPrime;
+    for (size_t j = 2 * i; j < n; ++j) h = (h ^ px[j]) * kPrime;
+    return h ^ (h >> 32);
 }
 
 std::filesystem::path cacheFolder() { return AppFolders::storage() / "rastercache"; }
@@ -164,7 +177,7 @@ std::pair<int, int> VectorArt::rasterSize(int step) const {
 std::filesystem::path VectorArt::cacheFile(int step) const {
     waitWrites();
     auto [w, h] = pixelSize(step);
-    if (!g_diskCache || w * h < kCacheMinPixels) return {};
+    if (!artState().diskCache || w * h < kCacheMinPixels) return {};
     char name[80];
     std::snprintf(name, sizeof name, "%016llx_s%d_%dx%d.raw", static_cast<unsigned long long>(contentHash()),
                   step, w, h);
@@ -179,16 +192,26 @@ uint64_t VectorArt::contentHash() const {
 SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int h, int step,
                                       uint64_t content) {
     if (p.empty()) return nullptr;
-    std::ifstream f(p, std::ios::binary);
-    if (!f) return nullptr;
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    // The header, then the pixels in one read straight into the picture (its rows are packed): an
+    // entry is exactly the two, so a short or long file is refused before any pixel is read.
+    const size_t pixelBytes = size_t(w) * size_t(h) * 4;
     CacheHead head{};
-    bool ok = bool(f.read(reinterpret_cast<char*>(&head), sizeof head)) && head.magic == kCacheMagic &&
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && uint64_t(st.st_size) == sizeof head + pixelBytes &&
+              ::read(fd, &head, sizeof head) == ssize_t(sizeof head) && head.magic == kCacheMagic &&
               int(head.w) == w && int(head.h) == h && int(head.step) == step && head.content == content;
     SDL_Surface* s = ok ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-    for (int y = 0; s && y < h; ++y)
-        if (!f.read(static_cast<char*>(s->pixels) + y * s->pitch, std::streamsize(w) * 4)) ok = false;
-    if (s && ok) ok = pixelSum(s) == head.pixels;
-    f.close();
+    if (s && s->pitch != w * 4) ok = false;
+    for (size_t got = 0; s && ok && got < pixelBytes;) {
+        ssize_t n = ::read(fd, static_cast<char*>(s->pixels) + got, pixelBytes - got);
+        if (n <= 0) ok = false;
+        got += n > 0 ? size_t(n) : 0;
+    }
+    ::close(fd);
+    if (s && ok)
+        ok = pixelSum(static_cast<const uint32_t*>(s->pixels), uint32_t(w), uint32_t(h)) == head.pixels;
     if (!ok) {
         std::error_code ec;
         if (s) SDL_FreeSurface(s);
@@ -241,7 +264,7 @@ void VectorArt::waitWrites() const {
 
 VectorArt::~VectorArt() { waitWrites(); }
 
-void VectorArt::setDiskCache(bool on) { g_diskCache = on; }
+void VectorArt::setDiskCache(bool on) { artState().diskCache = on; }
 
 int VectorArt::stepIndexOf(double scale) { return stepIndex(scale); }
 
@@ -383,7 +406,27 @@ RasterPtr VectorArt::rasterize(int step) {
     return fromPixels(s, step, fromDisk);
 }
 
+bool VectorArt::madeInBands(int step) const {
+    auto [w, h] = rasterSize(step);
+    if (w * h < kBandMinPixels || bandSvg(bounds_.y, bounds_.height).empty()) return false;
+    std::filesystem::path file = cacheFile(step);
+    std::error_code ec;
+    return file.empty() || !std::filesystem::exists(file, ec);
+}
+
+bool VectorArt::hideUntilMade(int step, uint64_t untilFrame) {
+    if (rasters_.count(step) || !madeInBands(step)) return false;
+    hiddenUntil_[step] = untilFrame;
+    return true;
+}
+
 bool VectorArt::prepare(int step, double budgetMs) {
+    bool made = prepareStep(step, budgetMs);
+    if (made) hiddenUntil_.erase(step);
+    return made;
+}
+
+bool VectorArt::prepareStep(int step, double budgetMs) {
     if (rasters_.count(step)) return true;
     auto t0 = std::chrono::steady_clock::now();
     auto [w, h] = rasterSize(step);
@@ -391,10 +434,7 @@ bool VectorArt::prepare(int step, double budgetMs) {
     if (!p) {
         // First slice: the disk cache entry, or a small picture whole.
         p = std::make_unique<Partial>();
-        std::filesystem::path file = cacheFile(step);
-        std::error_code ec;
-        bool onDisk = !file.empty() && std::filesystem::exists(file, ec);
-        if (onDisk || w * h < kBandMinPixels || bandSvg(bounds_.y, bounds_.height).empty()) {
+        if (!madeInBands(step)) {
             partial_.erase(step);
             if (RasterPtr r = rasterize(step)) rasters_[step] = r;
             return true;
@@ -432,6 +472,10 @@ RasterPtr VectorArt::rasterAt(double scale) {
     int idx = stepIndex(scale);
     auto it = rasters_.find(idx);
     if (it != rasters_.end()) return it->second;
+    if (auto hide = hiddenUntil_.find(idx); hide != hiddenUntil_.end()) {
+        if (run().clock().frameCount() < hide->second) return nullptr;
+        hiddenUntil_.erase(hide);
+    }
     RasterPtr r = rasterize(idx);
     if (r) rasters_[idx] = r;
     return r;

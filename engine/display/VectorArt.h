@@ -36,6 +36,12 @@ public:
     // whether the picture is made. Large pictures are rasterized in bands of rows, each band from
     // the same SVG with its view cut to the band, so a slice stays short.
     bool prepare(int step, double budgetMs);
+    // For a picture on screen before it is made (the first screen of a start): when the step would be
+    // made in bands (large, not in the disk cache), drawing it shows nothing, so what is under it
+    // shows, until prepare() has made it or the run's clock reaches frame `untilFrame` (then it is
+    // made in the frame that draws it, as any picture). Says whether the step is hidden.
+    bool hideUntilMade(int step, uint64_t untilFrame);
+    bool hidden(int step) const { return hiddenUntil_.count(step) != 0; }
     // Lets go of pictures not drawn since frame `before` that the disk cache holds (they are read
     // again when next drawn), so a screen's art does not stay in memory after the screen. Pictures
     // something else still holds are kept.
@@ -73,6 +79,9 @@ private:
         ~Partial();
     };
     std::map<int, std::unique_ptr<Partial>> partial_;
+    std::map<int, uint64_t> hiddenUntil_;  // steps drawn as nothing until made, to the frame given
+    bool prepareStep(int step, double budgetMs);
+    bool madeInBands(int step) const;
     RasterPtr rasterize(int step);
     RasterPtr fromPixels(SDL_Surface* s, int step, bool fromDisk);
     // Rasterizes rows [y0, y0 + rows) of a step into `into` (ARGB8888, the whole picture's size).

@@ -81,22 +81,44 @@ void Library::releaseIdleArt(uint64_t before) {
     for (auto& [id, a] : art_) a->releaseIdle(before);
 }
 
-void Library::prepare(const std::string& name) {
-    if (!hasSymbol(name)) return;
+void Library::prepare(const std::string& name) { queueArt(name, 0); }
+
+bool Library::prepareShown(const std::string& name, uint64_t hideFrames) {
+    return queueArt(name, std::max<uint64_t>(hideFrames, 1));
+}
+
+bool Library::hiding() const {
+    for (auto& job : prepareQueue_) {
+        auto a = job.hidden ? job.art.lock() : nullptr;
+        if (a && a->hidden(job.step)) return true;
+    }
+    return false;
+}
+
+bool Library::queueArt(const std::string& name, uint64_t hideFrames) {
+    if (!hasSymbol(name)) return false;
     // Drawn at the output's scale of the design area.
     double out = 1;
     if (auto* app = App::current())
         out = std::max(app->backend().outputWidth() / Stage::DESIGN_WIDTH,
                        app->backend().outputHeight() / Stage::DESIGN_HEIGHT);
     std::set<std::pair<std::string, int>> seen;
+    size_t first = prepareQueue_.size();
     collectArt(name, out, 0, seen);
+    bool hid = false;
+    uint64_t calledIn = run().clock().frameCount();
+    for (size_t i = first; hideFrames && i < prepareQueue_.size(); ++i) {
+        auto& job = prepareQueue_[i];
+        if (auto a = job.art.lock()) job.hidden = a->hideUntilMade(job.step, calledIn + hideFrames);
+        hid = hid || job.hidden;
+    }
     // Subscribed again on each call: a new app starts the clock again without its ticks. The work
     // starts on the next frame: the frame that switches screens has its own to do.
-    if (prepareQueue_.empty()) return;
-    uint64_t calledIn = run().clock().frameCount();
+    if (prepareQueue_.empty()) return hid;
     prepareTick_ = run().clock().tick([this, calledIn] {
         if (run().clock().frameCount() != calledIn) prepareSlice(prepareBudgetMs);
     });
+    return hid;
 }
 
 void Library::collectArt(const std::string& name, double scale, int depth,

@@ -80,6 +80,12 @@ public:
     // rows of a large picture), earlier calls first, so that showing a new screen does not stall.
     // The screen flow calls it when it knows what comes next. Unknown names are ignored.
     void prepare(const std::string& name);
+    // As prepare(), for a symbol on screen already (the first screen of a start): its large pictures
+    // that are not in the disk cache are drawn as nothing until made (at most `hideFrames` frames),
+    // so the first frame shows what is ready instead of waiting for them. Says whether one is hidden.
+    bool prepareShown(const std::string& name, uint64_t hideFrames = 90);
+    // Whether a picture hidden by prepareShown() still waits to be made.
+    bool hiding() const;
     double prepareBudgetMs = 8;
     // Whether art is still waiting to be made; one slice of that work (the per-frame call).
     bool preparing() const { return !prepareQueue_.empty(); }
@@ -100,7 +106,10 @@ private:
     struct PrepareJob {
         std::weak_ptr<VectorArt> art;
         int step;
+        bool hidden = false;
     };
+    // Queues the art of a symbol; with hideFrames, hides what would be made in bands (see above).
+    bool queueArt(const std::string& name, uint64_t hideFrames);
     std::vector<PrepareJob> prepareQueue_;
     // Files known by the names they hold, read whole on first need.
     struct File {
