@@ -1,6 +1,7 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 
 #include <SDL_image.h>
+#include <sys/mman.h>
 
 #include <filesystem>
 
@@ -8,9 +9,39 @@
 
 namespace engine {
 
+namespace {
+constexpr size_t kLargePage = size_t(2) << 20;
+
+// Zeroed memory for a frame, aligned to and advised into large pages where the system has them, so
+// the first frame, which touches every pixel, takes a couple of page faults instead of a thousand.
+// `bytes` comes back rounded up to whole large pages; nullptr when no memory could be mapped.
+void* mapFrameMemory(size_t& bytes) {
+    bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* m = mmap(nullptr, bytes + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    auto* base = static_cast<uint8_t*>(m);
+    auto* aligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(base) + kLargePage - 1) &
+                                               ~uintptr_t(kLargePage - 1));
+    // The slack before and after the aligned block goes back.
+    if (aligned > base) munmap(base, size_t(aligned - base));
+    size_t tail = size_t(base + bytes + kLargePage - (aligned + bytes));
+    if (tail) munmap(aligned + bytes, tail);
+#ifdef MADV_HUGEPAGE
+    madvise(aligned, bytes, MADV_HUGEPAGE);
+#endif
+    return aligned;
+}
+}  // namespace
+
 HeadlessBackend::HeadlessBackend(int w, int h) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (w > 0 && h > 0) {
+        pixelBytes_ = size_t(w) * size_t(h) * 4;
+        pixels_ = mapFrameMemory(pixelBytes_);
+    }
+    if (pixels_)
+        surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!renderer_) log(std::string("[headless] software renderer failed: ") + SDL_GetError());
 }
@@ -18,6 +49,7 @@ HeadlessBackend::HeadlessBackend(int w, int h) {
 HeadlessBackend::~HeadlessBackend() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
+    if (pixels_) munmap(pixels_, pixelBytes_);
 }
 
 bool HeadlessBackend::savePng(const std::string& path) const {

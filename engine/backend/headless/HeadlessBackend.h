@@ -32,6 +32,8 @@ public:
 private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    void* pixels_ = nullptr;  // the frame's own memory (see the constructor), or none
+    size_t pixelBytes_ = 0;
 };
 
 }  // namespace engine
