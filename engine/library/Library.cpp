@@ -4,11 +4,13 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
@@ -50,6 +52,7 @@ void Library::clear() {
     symbols_.clear();
     art_.clear();
     prepareQueue_.clear();
+    prepareLater_.clear();
     prepareTick_.reset();
     texts_.clear();
 }
@@ -81,10 +84,20 @@ void Library::releaseIdleArt(uint64_t before) {
     for (auto& [id, a] : art_) a->releaseIdle(before);
 }
 
-void Library::prepare(const std::string& name) { queueArt(name, 0); }
+void Library::prepare(const std::string& name) {
+    if (!hasSymbol(name)) return;
+    // What the symbol holds is looked up in the first slice (its file may have to be read), not in
+    // the frame that asks, which has its own work to do.
+    prepareLater_.push_back(name);
+    subscribePrepare();
+}
 
 bool Library::prepareShown(const std::string& name, uint64_t hideFrames) {
-    return queueArt(name, std::max<uint64_t>(hideFrames, 1));
+    // Earlier calls stay first.
+    for (auto names = std::exchange(prepareLater_, {}); auto& earlier : names) queueArt(earlier, 0);
+    bool hid = queueArt(name, std::max<uint64_t>(hideFrames, 1));
+    if (preparing()) subscribePrepare();
+    return hid;
 }
 
 bool Library::hiding() const {
@@ -112,13 +125,16 @@ bool Library::queueArt(const std::string& name, uint64_t hideFrames) {
         if (auto a = job.art.lock()) job.hidden = a->hideUntilMade(job.step, calledIn + hideFrames);
         hid = hid || job.hidden;
     }
+    return hid;
+}
+
+void Library::subscribePrepare() {
     // Subscribed again on each call: a new app starts the clock again without its ticks. The work
     // starts on the next frame: the frame that switches screens has its own to do.
-    if (prepareQueue_.empty()) return hid;
+    uint64_t calledIn = run().clock().frameCount();
     prepareTick_ = run().clock().tick([this, calledIn] {
         if (run().clock().frameCount() != calledIn) prepareSlice(prepareBudgetMs);
     });
-    return hid;
 }
 
 void Library::collectArt(const std::string& name, double scale, int depth,
@@ -144,6 +160,7 @@ void Library::collectArt(const std::string& name, double scale, int depth,
 
 void Library::prepareSlice(double budgetMs) {
     auto t0 = std::chrono::steady_clock::now();
+    for (auto names = std::exchange(prepareLater_, {}); auto& name : names) queueArt(name, 0);
     size_t done = 0;
     while (done < prepareQueue_.size()) {
         double used =
@@ -165,22 +182,46 @@ bool scanNames(const std::string& t, std::vector<std::string>& symbols, std::vec
     int depth = 0;
     std::string top;  // the member of the root being read
     std::vector<char> open;
-    for (size_t i = 0; i < t.size(); ++i) {
-        char c = t[i];
+    const char* text = t.data();
+    const size_t n = t.size();
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[i];
         if (c == '"') {
+            // The end of the string, found a stretch at a time (the SVG texts are most of a file).
             size_t j = i + 1;
-            std::string s;
-            for (; j < t.size() && t[j] != '"'; ++j) {
-                if (t[j] == '\\') ++j;
-                if (j < t.size()) s += t[j];
+            for (;;) {
+                const void* q = std::memchr(text + j, '"', n - j);
+                if (!q) return false;
+                size_t at = size_t(static_cast<const char*>(q) - text);
+                size_t slashes = 0;
+                while (at - slashes > i + 1 && text[at - slashes - 1] == '\\') ++slashes;
+                j = at;
+                if (slashes % 2 == 0) break;
+                ++j;
             }
-            if (j >= t.size()) return false;
-            size_t k = j + 1;
-            while (k < t.size() && std::isspace(static_cast<unsigned char>(t[k]))) ++k;
-            bool key = k < t.size() && t[k] == ':' && !open.empty() && open.back() == '{';
-            if (key && depth == 1) top = s;
-            if (key && depth == 2 && top == "symbols") symbols.push_back(s);
-            if (key && depth == 2 && top == "art") arts.push_back(s);
+            // Only names of the root's members and of theirs are kept.
+            if (depth == 1 || depth == 2) {
+                size_t k = j + 1;
+                while (k < n && std::isspace(static_cast<unsigned char>(text[k]))) ++k;
+                bool key = k < n && text[k] == ':' && !open.empty() && open.back() == '{';
+                if (key) {
+                    std::string name;
+                    if (!std::memchr(text + i + 1, '\\', j - i - 1)) {
+                        name.assign(text + i + 1, j - i - 1);
+                    } else {
+                        for (size_t m = i + 1; m < j; ++m) {
+                            if (text[m] == '\\') ++m;
+                            if (m < j) name += text[m];
+                        }
+                    }
+                    if (depth == 1)
+                        top = std::move(name);
+                    else if (top == "symbols")
+                        symbols.push_back(std::move(name));
+                    else if (top == "art")
+                        arts.push_back(std::move(name));
+                }
+            }
             i = j;
         } else if (c == '{' || c == '[') {
             open.push_back(c);

@@ -88,7 +88,7 @@ public:
     bool hiding() const;
     double prepareBudgetMs = 8;
     // Whether art is still waiting to be made; one slice of that work (the per-frame call).
-    bool preparing() const { return !prepareQueue_.empty(); }
+    bool preparing() const { return !prepareQueue_.empty() || !prepareLater_.empty(); }
     void prepareSlice(double budgetMs);
     // Lets go of art pictures not drawn since frame `before` (see VectorArt::releaseIdle).
     void releaseIdleArt(uint64_t before);
@@ -110,7 +110,9 @@ private:
     };
     // Queues the art of a symbol; with hideFrames, hides what would be made in bands (see above).
     bool queueArt(const std::string& name, uint64_t hideFrames);
+    void subscribePrepare();
     std::vector<PrepareJob> prepareQueue_;
+    std::vector<std::string> prepareLater_;  // symbols whose art is looked up in the next slice
     // Files known by the names they hold, read whole on first need.
     struct File {
         std::string name, text;

@@ -82,3 +82,22 @@ TEST(LibraryOnDemandTest, ErrorsOfAFileShowWhenItIsRead) {
     EXPECT_EQ(lines[0],
               "[library] screen.json: symbol \"Screen\": child \"g\" names the missing symbol \"Gone\"");
 }
+
+// The names are found without reading the file, past texts that hold quotes, backslashes, braces
+// and brackets of their own.
+TEST(LibraryOnDemandTest, NamesAreFoundPastTextsWithQuotesAndBraces) {
+    Platform platform(true);
+    enginetest::TempDir dir;
+    write(
+        dir.path() / "tricky.json",
+        R"({"art": {"dot": "<svg viewBox='-10 -10 20 20'>{ [ \"q\" \\</svg>", "pad\\": "<svg viewBox='0 0 4 4'>]</svg>"},
+              "note": "} ] \\\" {",
+              "symbols": {"Say\"Hi": {"children": [{"art": "dot"}]}, "Plain": {"children": []}}})");
+    Library lib;
+    EXPECT_TRUE(lib.loadFolder(dir.path().string(), dir.path().string()).empty());
+    EXPECT_FALSE(lib.fileLoaded("tricky.json"));
+    EXPECT_EQ(lib.symbolNames(), (std::vector<std::string>{"Plain", "Say\"Hi"}));
+    EXPECT_TRUE(lib.create("Say\"Hi"));
+    EXPECT_TRUE(lib.fileLoaded("tricky.json"));
+    EXPECT_TRUE(lib.art("pad\\"));
+}

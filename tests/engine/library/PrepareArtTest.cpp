@@ -8,7 +8,9 @@
 #include "engine/core/Run.h"
 #include "engine/display/VectorArt.h"
 #include "engine/library/Library.h"
+#include "engine/store/AppFolders.h"
 #include "engine/time/Clock.h"
+#include "tests/engine/store/TempDir.h"
 
 using namespace engine;
 
@@ -153,4 +155,66 @@ TEST(PrepareArtTest, ASymbolsArtIsMadeAheadAtTheScaleItIsDrawnAt) {
     EXPECT_TRUE(lib.art("dot")->hasRaster(VectorArt::stepIndexOf(0.5)));
     EXPECT_TRUE(lib.art("dot")->hasRaster(VectorArt::stepIndexOf(1.0)));
     EXPECT_FALSE(lib.art("dot")->hasRaster(VectorArt::stepIndexOf(2.0)));
+}
+
+// A screen on view before its large picture is made (the first frame of a fresh start) draws the
+// picture as nothing until its slices are done; small pictures, and a picture whose entry is in the
+// disk cache, are drawn at once; a picture left waiting too long is made when drawn.
+TEST(PrepareArtTest, AShownScreensLargePictureIsLeftOutUntilMade) {
+    Platform platform(true);
+    engine::Run run;
+    enginetest::TempDir dir;
+    AppFolders::overrideRoot(dir.path());
+    VectorArt::setDiskCache(true);
+    auto screenJson = [](const std::string& fill) {
+        return R"({"art": {"bg": "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1280 768'><rect )"
+               R"(width='1280' height='768' fill=')" +
+               fill +
+               R"('/></svg>", "dot": "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-50 -50 100 )"
+               R"(100'><circle r='45' fill='#FF8FAB'/></svg>"},
+               "symbols": {"Screen": {"children": [{"art": "bg"}, {"art": "dot"}]}}})";
+    };
+    {
+        Library lib;
+        ASSERT_TRUE(lib.loadJson(screenJson("#BFE8FF"), "screen.json", ".").empty());
+        EXPECT_TRUE(lib.prepareShown("Screen"));
+        EXPECT_TRUE(lib.hiding());
+        EXPECT_FALSE(lib.art("bg")->rasterAt(1.0)) << "left out in the first frame";
+        EXPECT_TRUE(lib.art("dot")->rasterAt(1.0)) << "a small picture is drawn at once";
+        lib.prepareBudgetMs = 0.0001;
+        int frames = 0;
+        for (; lib.hiding() && frames < 1000; ++frames) {
+            run.clock().countFrame();
+            run.clock().runTicks();
+        }
+        EXPECT_GT(frames, 3) << "made over frames";
+        RasterPtr bg = lib.art("bg")->rasterAt(1.0);
+        ASSERT_TRUE(bg);
+        EXPECT_EQ(bg->pixel(5, 5), 0xFFBFE8FFu);
+        EXPECT_EQ(bg->pixel(1270, 760), 0xFFBFE8FFu);
+    }
+    {
+        // The next start finds the picture on disk and draws it in its first frame.
+        Library lib;
+        ASSERT_TRUE(lib.loadJson(screenJson("#BFE8FF"), "screen.json", ".").empty());
+        EXPECT_FALSE(lib.prepareShown("Screen"));
+        uint64_t made = VectorArt::rasterizations();
+        ASSERT_TRUE(lib.art("bg")->rasterAt(1.0));
+        EXPECT_EQ(lib.art("bg")->rasterAt(1.0)->pixel(640, 384), 0xFFBFE8FFu);
+        EXPECT_EQ(VectorArt::rasterizations(), made) << "read, not made";
+    }
+    {
+        // Nothing makes it (no slices run): after the frames it may wait, the draw makes it.
+        Library lib;
+        ASSERT_TRUE(lib.loadJson(screenJson("#7BD389"), "screen.json", ".").empty());
+        EXPECT_TRUE(lib.prepareShown("Screen", 2));
+        run.clock().countFrame();
+        EXPECT_FALSE(lib.art("bg")->rasterAt(1.0));
+        run.clock().countFrame();
+        ASSERT_TRUE(lib.art("bg")->rasterAt(1.0));
+        EXPECT_EQ(lib.art("bg")->rasterAt(1.0)->pixel(640, 384), 0xFF7BD389u);
+        EXPECT_FALSE(lib.hiding());
+    }
+    VectorArt::setDiskCache(false);
+    AppFolders::clearOverride();
 }

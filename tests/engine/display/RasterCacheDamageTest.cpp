@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Platform.h"
+#include "engine/core/Run.h"
+#include "engine/display/VectorArt.h"
+#include "engine/store/AppFolders.h"
+#include "tests/engine/store/TempDir.h"
+
+using namespace engine;
+
+namespace {
+namespace fs = std::filesystem;
+
+void overwriteAt(const fs::path& file, std::streamoff at, char byte) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(at);
+    f.put(byte);
+}
+}  // namespace
+
+// However an entry of the disk cache is damaged, the picture read from it is refused with one log
+// line and made again from its art, and the entry is written again whole.
+TEST(RasterCacheDamageTest, ADamagedEntryIsRefusedAndMadeAgain) {
+    Platform platform(true);
+    engine::Run run;
+    enginetest::TempDir dir;
+    AppFolders::overrideRoot(dir.path());
+    VectorArt::setDiskCache(true);
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 300 200'><rect width='300' height='200' "
+        "fill='#FFD166'/><circle cx='150' cy='100' r='80' fill='#3B2A20'/></svg>";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+    } cases[] = {
+        {"a pixel changed near the end",
+         [](const fs::path& f) { overwriteAt(f, std::streamoff(fs::file_size(f) - 3), '\x11'); }},
+        {"the last row cut off", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 300 * 4); }},
+        {"a byte added",
+         [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::app) << 'x'; }},
+        {"the header's scale step changed", [](const fs::path& f) { overwriteAt(f, 12, '\x05'); }},
+        {"an empty file", [](const fs::path& f) { fs::resize_file(f, 0); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto first = VectorArt::fromSvg(svg, "test");
+        ASSERT_TRUE(first && first->rasterAt(1.0));
+        fs::path file = first->cacheFile(0);
+        ASSERT_TRUE(fs::exists(file));
+        const auto whole = fs::file_size(file);
+        c.damage(file);
+
+        int logged = 0;
+        setLogSink([&](const std::string& line, bool) {
+            logged +=
+                line.find("[display] a rasterized picture on disk does not check out") != std::string::npos;
+        });
+        uint64_t made = VectorArt::rasterizations();
+        auto again = VectorArt::fromSvg(svg, "test");
+        RasterPtr r = again->rasterAt(1.0);
+        setLogSink(nullptr);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->pixel(10, 10), 0xFFFFD166u);
+        EXPECT_EQ(r->pixel(150, 100), 0xFF3B2A20u);
+        EXPECT_EQ(VectorArt::rasterizations(), made + 1);
+        EXPECT_EQ(logged, 1);
+        ASSERT_TRUE(fs::exists(again->cacheFile(0)));
+        EXPECT_EQ(fs::file_size(again->cacheFile(0)), whole);
+    }
+    VectorArt::setDiskCache(false);
+    AppFolders::clearOverride();
+}
