@@ -26,7 +26,7 @@ void overwriteAt(const fs::path& file, std::streamoff at, char byte) {
 
 // However an entry of the disk cache is damaged, the picture read from it is refused with one log
 // line and made again from its art, and the entry is written again whole.
-TEST(RasterCacheDamageTest, ADamagedEntryIsRefusedAndMadeAgain) {
+TEST(ArtDiskCacheTest, ADamagedEntryIsRefusedAndMadeAgain) {
     Platform platform(true);
     engine::Run run;
     enginetest::TempDir dir;
