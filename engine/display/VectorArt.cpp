@@ -420,9 +420,16 @@ bool VectorArt::hideUntilMade(int step, uint64_t untilFrame) {
     return true;
 }
 
+bool VectorArt::hidden(int step) const {
+    auto it = hiddenUntil_.find(step);
+    return it != hiddenUntil_.end() && run().clock().frameCount() < it->second;
+}
+
 bool VectorArt::prepare(int step, double budgetMs) {
     bool made = prepareStep(step, budgetMs);
-    if (made) hiddenUntil_.erase(step);
+    // Shown from the next frame on (the clock counts this frame before it is drawn).
+    if (auto hide = hiddenUntil_.find(step); made && hide != hiddenUntil_.end())
+        hide->second = std::min(hide->second, run().clock().frameCount() + 2);
     return made;
 }
 
@@ -470,12 +477,12 @@ bool VectorArt::prepareStep(int step, double budgetMs) {
 
 RasterPtr VectorArt::rasterAt(double scale) {
     int idx = stepIndex(scale);
-    auto it = rasters_.find(idx);
-    if (it != rasters_.end()) return it->second;
     if (auto hide = hiddenUntil_.find(idx); hide != hiddenUntil_.end()) {
         if (run().clock().frameCount() < hide->second) return nullptr;
         hiddenUntil_.erase(hide);
     }
+    auto it = rasters_.find(idx);
+    if (it != rasters_.end()) return it->second;
     RasterPtr r = rasterize(idx);
     if (r) rasters_[idx] = r;
     return r;

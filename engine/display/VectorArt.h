@@ -38,10 +38,11 @@ public:
     bool prepare(int step, double budgetMs);
     // For a picture on screen before it is made (the first screen of a start): when the step would be
     // made in bands (large, not in the disk cache), drawing it shows nothing, so what is under it
-    // shows, until prepare() has made it or the run's clock reaches frame `untilFrame` (then it is
-    // made in the frame that draws it, as any picture). Says whether the step is hidden.
+    // shows, until the frame after prepare() has made it (the frame that made it has spent its slice;
+    // the next one draws the picture anew) or until the run's clock reaches frame `untilFrame` (then
+    // it is made in the frame that draws it, as any picture). Says whether the step is hidden.
     bool hideUntilMade(int step, uint64_t untilFrame);
-    bool hidden(int step) const { return hiddenUntil_.count(step) != 0; }
+    bool hidden(int step) const;
     // Lets go of pictures not drawn since frame `before` that the disk cache holds (they are read
     // again when next drawn), so a screen's art does not stay in memory after the screen. Pictures
     // something else still holds are kept.

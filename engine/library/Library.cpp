@@ -53,6 +53,7 @@ void Library::clear() {
     art_.clear();
     prepareQueue_.clear();
     prepareLater_.clear();
+    hiddenArt_.clear();
     prepareTick_.reset();
     texts_.clear();
 }
@@ -101,8 +102,8 @@ bool Library::prepareShown(const std::string& name, uint64_t hideFrames) {
 }
 
 bool Library::hiding() const {
-    for (auto& job : prepareQueue_) {
-        auto a = job.hidden ? job.art.lock() : nullptr;
+    for (auto& job : hiddenArt_) {
+        auto a = job.art.lock();
         if (a && a->hidden(job.step)) return true;
     }
     return false;
@@ -123,6 +124,7 @@ bool Library::queueArt(const std::string& name, uint64_t hideFrames) {
     for (size_t i = first; hideFrames && i < prepareQueue_.size(); ++i) {
         auto& job = prepareQueue_[i];
         if (auto a = job.art.lock()) job.hidden = a->hideUntilMade(job.step, calledIn + hideFrames);
+        if (job.hidden) hiddenArt_.push_back(job);
         hid = hid || job.hidden;
     }
     return hid;
@@ -133,7 +135,8 @@ void Library::subscribePrepare() {
     // starts on the next frame: the frame that switches screens has its own to do.
     uint64_t calledIn = run().clock().frameCount();
     prepareTick_ = run().clock().tick([this, calledIn] {
-        if (run().clock().frameCount() != calledIn) prepareSlice(prepareBudgetMs);
+        uint64_t now = run().clock().frameCount();
+        if (now != calledIn && now != restFrame_) prepareSlice(prepareBudgetMs);
     });
 }
 
@@ -170,7 +173,17 @@ void Library::prepareSlice(double budgetMs) {
         auto a = job.art.lock();
         if (a && !a->prepare(job.step, budgetMs - used)) break;
         ++done;
+        // A hidden picture made: it shows in the next frame, which draws the screen anew, so that
+        // frame has no slice and this one does no more.
+        if (a && job.hidden && a->hidden(job.step)) {
+            restFrame_ = run().clock().frameCount() + 1;
+            break;
+        }
     }
+    std::erase_if(hiddenArt_, [](const PrepareJob& j) {
+        auto a = j.art.lock();
+        return !a || !a->hidden(j.step);
+    });
     prepareQueue_.erase(prepareQueue_.begin(), prepareQueue_.begin() + long(done));
     if (prepareQueue_.empty()) prepareTick_.reset();
 }

@@ -113,6 +113,8 @@ private:
     void subscribePrepare();
     std::vector<PrepareJob> prepareQueue_;
     std::vector<std::string> prepareLater_;  // symbols whose art is looked up in the next slice
+    std::vector<PrepareJob> hiddenArt_;      // pictures prepareShown() hid, until they show
+    uint64_t restFrame_ = ~uint64_t(0);      // a frame without a slice (a hidden picture shows in it)
     // Files known by the names they hold, read whole on first need.
     struct File {
         std::string name, text;

@@ -1,7 +1,7 @@
 // play SCRIPT [--out DIR] [--fresh] [--scene CLASS] [--times]: runs the game headless from a script and
 // writes its screenshots. --fresh starts as on a new device (app folders in a new temporary folder);
 // --scene starts another root clip (DemoScene: the engine's demo); --times prints the wall-clock frame
-// times of the script (p50, p95, max) to standard output.
+// times of the script (p50, p95, max and its three longest frames) to standard output.
 // play --lang-gallery [--out DIR]: one picture per language of the promotion labels (out/lang).
 #include <unistd.h>
 
