@@ -3,9 +3,11 @@
 # them for a bounded time (the fast text target and the whole-path target each half of it), seeded with
 # the fixture scripts and the hostile cases in fuzz/seeds. The whole-path target is built with ASan and
 # UBSan in build/fuzz; the text target with UBSan only in build/fuzz-text (see cmake/Fuzz.cmake).
-# Usage: tools/fuzz.sh [seconds] (default 60, or $FUZZ_SECONDS); FUZZ_JOBS (default 2) jobs per build.
+# Usage: tools/fuzz.sh [seconds] (default 60, or $FUZZ_SECONDS); FUZZ_JOBS (default 2) jobs for each of
+# the two builds, which run at the same time.
 # Exits non-zero when the fuzzer finds a crash, a hang or a sanitizer report; the input is left in
-# build/fuzz/artifacts.
+# build/fuzz/artifacts (replay it with the target's program and the file: build/fuzz-text/popup_parse_fuzz
+# or build/fuzz/popup_path_fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,8 +32,20 @@ build() {
     "$@" "${extra[@]}"
   cmake --build "$dir" --target "$target" -j "${FUZZ_JOBS:-2}"
 }
-build build/fuzz popup_path_fuzz -DNIMBLETON_SANITIZE=ON -DNIMBLETON_FUZZ_TEXT=OFF
-build build/fuzz-text popup_parse_fuzz -DNIMBLETON_SANITIZE=OFF -DNIMBLETON_FUZZ_TEXT=ON
+# The two builds run side by side (FUZZ_JOBS jobs each), each into its own log, shown when both are over.
+mkdir -p build
+build build/fuzz popup_path_fuzz -DNIMBLETON_SANITIZE=ON -DNIMBLETON_FUZZ_TEXT=OFF >build/fuzz-path-build.log 2>&1 &
+path_build=$!
+build build/fuzz-text popup_parse_fuzz -DNIMBLETON_SANITIZE=OFF -DNIMBLETON_FUZZ_TEXT=ON >build/fuzz-text-build.log 2>&1 &
+text_build=$!
+failed=0
+wait "$path_build" || failed=1
+wait "$text_build" || failed=1
+cat build/fuzz-path-build.log build/fuzz-text-build.log
+if [ "$failed" -ne 0 ]; then
+  echo "A fuzz build failed (logs above)." >&2
+  exit 1
+fi
 
 half=$(( (seconds + 1) / 2 ))
 artifacts=build/fuzz/artifacts
