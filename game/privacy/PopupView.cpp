@@ -76,8 +76,9 @@ void PopupView::show(const CompiledPopup* popup) {
 }
 
 void PopupView::holdDrawing() {
-    // Without a running app nothing is drawn, and nothing needs to wait.
-    if (!engine::App::current() || !holder_.onStage()) return;
+    // Without a running app nothing is drawn, and nothing needs to wait; nor when a command of the
+    // build closed the popups again.
+    if (!engine::App::current() || !holder_.onStage() || !shadow->parent()) return;
     if (!PopupPreparation::pending(holder_, PopupPreparation::outputMatrix(holder_))) return;
     held_ = true;
     heldFrames_ = 0;
