@@ -10,6 +10,7 @@
 #include "game/privacy/PopupPreparation.h"
 #include "game/privacy/PropertyPath.h"
 #include "game/privacy/elements/ElementKinds.h"
+#include "game/privacy/elements/VelPicBase.h"
 
 namespace nimbleton {
 
@@ -32,6 +33,14 @@ PopupView::PopupView(engine::Sprite& holder, engine::MovieClipPtr shadowClip)
     curPopUp = std::make_shared<VelPopup>();
     holder_.addChild(curPopUp);
     put("this", curPopUp);
+    madeIn_ = engine::run().clock().frameCount();
+    ahead_ = engine::run().clock().tick([this] { makeAhead(); });
+}
+
+void PopupView::makeAhead() {
+    // From the second frame on, in frames without a popup: a start has its own work to do first.
+    if (engine::run().clock().frameCount() < madeIn_ + 2 || shadow->parent()) return;
+    if (VelPicBase::INS().makeOneAhead()) ahead_.reset();
 }
 
 PopupView::~PopupView() = default;
@@ -82,6 +91,7 @@ void PopupView::holdDrawing() {
     if (!PopupPreparation::pending(holder_, PopupPreparation::outputMatrix(holder_))) return;
     held_ = true;
     heldFrames_ = 0;
+    quietFrames_ = 0;
     heldSince_ = engine::run().clock().frameCount();
     prepare_ = engine::run().clock().tick([this] { prepareStep(); });
 }
@@ -104,9 +114,10 @@ void PopupView::prepareStep() {
     const engine::Matrix world = PopupPreparation::outputMatrix(holder_);
     const bool pending = PopupPreparation::pending(holder_, world);
     // The first drawing redraws the whole screen: it comes in a frame that makes no pictures, neither
-    // this popup's (the last slice's frame does not draw it too) nor the library's for what comes next.
-    if (++heldFrames_ > MAX_HELD_FRAMES || !holder_.onStage() ||
-        (!pending && !engine::run().library().preparing())) {
+    // this popup's nor the library's for what comes next. Found with nothing left to make, the next
+    // frame is that frame (this one may have had a last slice of either).
+    quietFrames_ = pending || engine::run().library().preparing() ? 0 : quietFrames_ + 1;
+    if (++heldFrames_ > MAX_HELD_FRAMES || !holder_.onStage() || quietFrames_ >= 2) {
         releaseDrawing();
         return;
     }

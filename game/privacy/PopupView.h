@@ -90,8 +90,13 @@ private:
     engine::Subscription pass_;
     bool held_ = false;
     int heldFrames_ = 0;
+    int quietFrames_ = 0;
     std::uint64_t heldSince_ = 0;
     engine::Subscription prepare_;
+    // The shared bitmaps of popup elements, made one a frame while no popup is up.
+    std::uint64_t madeIn_ = 0;
+    engine::Subscription ahead_;
+    void makeAhead();
 };
 
 }  // namespace nimbleton

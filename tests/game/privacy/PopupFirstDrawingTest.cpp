@@ -50,13 +50,19 @@ TEST(PopupFirstDrawingTest, APopupComingUpIsDrawnOnceItsPicturesAreMadeAndThatFr
     t.ctrl->parse(kScript);
     ASSERT_TRUE(t.ctrl->element("btn_ok"));
     EXPECT_TRUE(t.ctrl->view().drawingHeld());
-    t.frames(2);  // the frame after the build, then the slice
-    EXPECT_TRUE(t.ctrl->view().drawingHeld());
-    EXPECT_EQ(screen.at(kPopupX, kPopupY), place);
-
-    const uint64_t art = engine::VectorArt::rasterizations(), text = engine::TextField::totalRasterizations();
-    t.frames(1);
+    // Frame by frame until it is drawn: the screen stays as it was, then the first frame that draws
+    // the popup makes no picture.
+    uint64_t art = 0, text = 0;
+    int frames = 0;
+    while (t.ctrl->view().drawingHeld() && frames < 30) {
+        EXPECT_EQ(screen.at(kPopupX, kPopupY), place) << frames;
+        art = engine::VectorArt::rasterizations();
+        text = engine::TextField::totalRasterizations();
+        t.frames(1);
+        ++frames;
+    }
     EXPECT_FALSE(t.ctrl->view().drawingHeld());
+    EXPECT_GE(frames, 2);  // the frame after the build, then the slice
     EXPECT_EQ(engine::VectorArt::rasterizations(), art);
     EXPECT_EQ(engine::TextField::totalRasterizations(), text);
     EXPECT_NE(screen.at(kPopupX, kPopupY), place);
