@@ -2,13 +2,16 @@
 // - a plain memory copy of a 1280 × 768 RGBA frame (the limit every figure is given against);
 // - an unblended full-screen texture copy, and the blended copy a texture made from a surface gets;
 // - a synthetic busy scene (100 vector clips, 10 text fields, 20 running tweens);
+// - five turned, scaled and bilinear-filtered draws of a sparkle, as level 1's effects draw them;
 // - real frames of the game: level 1, its side game, and the first consent popup of a new device.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "bench/FrameBaselines.h"
@@ -17,6 +20,8 @@
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
 #include "engine/display/MovieClip.h"
+#include "engine/display/SoftwareBlit.h"
+#include "engine/display/VectorArt.h"
 #include "engine/library/Library.h"
 #include "engine/text/TextField.h"
 #include "engine/time/Tween.h"
@@ -73,6 +78,35 @@ void BM_SyntheticScene(benchmark::State& state) {
     app->stage().removeChildren();
 }
 
+// Five sparkles turning at different angles and scales over an opaque frame, drawn straight into it.
+void BM_TurnedPictures(benchmark::State& state) {
+    std::ifstream in(std::string(NIMBLETON_SOURCE_DIR) + "/assets/art/game1_sparkle.svg");
+    std::stringstream svg;
+    svg << in.rdbuf();
+    auto art = VectorArt::fromSvg(svg.str(), "game1_sparkle");
+    RasterPtr pic = art ? art->rasterAt(1.5) : nullptr;
+    if (!pic) {
+        state.SkipWithError("no sparkle picture");
+        return;
+    }
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, W, H, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(frame, nullptr, 0xFF336699);
+    const SDL_Rect part{0, 0, pic->width(), pic->height()};
+    double turn = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            const double scale = 0.6 + 0.2 * i;
+            Matrix m = Matrix::translate(200.0 + 220 * i, 380) * Matrix::rotateDeg(turn + 37 * i) *
+                       Matrix::scale(scale, scale) *
+                       Matrix::translate(-pic->width() / 2.0, -pic->height() / 2.0);
+            blitTransformed(frame, *pic, part, m, SDL_Color{255, 255, 255, Uint8(255 - 30 * i)});
+        }
+        turn += 7.3;
+        benchmark::DoNotOptimize(frame->pixels);
+    }
+    SDL_FreeSurface(frame);
+}
+
 // Frames of a real screen, after the script that leads there; also reports p50/p95/max of its frames.
 void sceneFrames(benchmark::State& state, bool consentStored, const char* road) {
     bench::GameScene scene(consentStored);
@@ -120,6 +154,7 @@ BENCHMARK(BM_MemcpyFrame)->MinTime(0.5);
 BENCHMARK(BM_TextureCopy)->MinTime(0.5);
 BENCHMARK(BM_BlendedTextureCopy)->MinTime(0.5);
 BENCHMARK(BM_SyntheticScene)->MinTime(1.0);
+BENCHMARK(BM_TurnedPictures)->MinTime(0.5);
 BENCHMARK(BM_Level1Frame)->Iterations(kSceneFrames);
 BENCHMARK(BM_SideGameFrame)->Iterations(kSceneFrames);
 BENCHMARK(BM_ConsentPopupFrame)->Iterations(kSceneFrames);
@@ -140,6 +175,7 @@ int main(int argc, char** argv) {
         const Goal goals[] = {{"BM_TextureCopy", "unblended full-screen texture copy", 0},
                               {"BM_BlendedTextureCopy", "blended full-screen texture copy", 0},
                               {"BM_SyntheticScene", "synthetic scene frame", 3},
+                              {"BM_TurnedPictures", "five turned sparkles", 0},
                               {"BM_Level1Frame", "level 1 frame", 4},
                               {"BM_SideGameFrame", "side game frame", 0},
                               {"BM_ConsentPopupFrame", "consent popup frame", 4}};

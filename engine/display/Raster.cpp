@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_set>
 
 #include "engine/core/Run.h"
 
@@ -10,17 +9,12 @@ namespace engine {
 
 namespace {
 std::atomic<uint64_t> nextUid{1};
-std::unordered_set<uint64_t>& liveUids() {
-    static std::unordered_set<uint64_t> s;
-    return s;
-}
 struct PixelBuffers {
     size_t largest = 0;
 };
 }  // namespace
 
 Raster::Raster(SDL_Surface* s) : surface_(s), uid_(nextUid++) {
-    liveUids().insert(uid_);
     size_t& largest = run().state<PixelBuffers>().largest;
     largest = std::max(largest, size_t(s->h) * size_t(s->pitch));
 }
@@ -29,12 +23,7 @@ size_t Raster::largestBuffer() { return run().state<PixelBuffers>().largest; }
 
 void Raster::resetLargestBuffer() { run().state<PixelBuffers>().largest = 0; }
 
-Raster::~Raster() {
-    liveUids().erase(uid_);
-    SDL_FreeSurface(surface_);
-}
-
-bool Raster::alive(uint64_t uid) { return liveUids().count(uid) != 0; }
+Raster::~Raster() { SDL_FreeSurface(surface_); }
 
 std::shared_ptr<Raster> Raster::create(int w, int h) {
     if (w <= 0 || h <= 0) return nullptr;
@@ -95,6 +84,20 @@ const Raster::Spans* Raster::spansForDraw() const {
         }
     }
     spans_->rowStart[surface_->h] = uint32_t(spans_->spans.size());
+    const int shift = Spans::kBlockShift;
+    spans_->blockCols = (surface_->w + Spans::kBlock - 1) >> shift;
+    spans_->blockRows = (surface_->h + Spans::kBlock - 1) >> shift;
+    spans_->blocks.assign(size_t(spans_->blockCols) * size_t(spans_->blockRows), 0);
+    for (int y = 0; y < surface_->h; ++y) {
+        // Row y belongs to its own block row and, as the row after it, to the one above.
+        const int by0 = std::max(0, y - 1) >> shift, by1 = y >> shift;
+        for (uint32_t i = spans_->rowStart[y]; i < spans_->rowStart[y + 1]; ++i) {
+            const Span& sp = spans_->spans[i];
+            const int bx0 = std::max(0, sp.x - 1) >> shift, bx1 = (sp.x + sp.len - 1) >> shift;
+            for (int by = by0; by <= by1; ++by)
+                std::fill_n(spans_->blocks.begin() + by * spans_->blockCols + bx0, bx1 - bx0 + 1, uint8_t(1));
+        }
+    }
     spansVersion_ = version_;
     return spans_.get();
 }

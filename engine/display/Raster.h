@@ -44,6 +44,13 @@ public:
     struct Spans {
         std::vector<Span> spans;
         std::vector<uint32_t> rowStart;
+        // Blocks of kBlock × kBlock pixels: whether any pixel of the block, or of the row and column
+        // just after it, is not transparent (block column bx of block row by at by * blockCols + bx).
+        // A pixel's 2 × 2 neighbourhood lies within its block's, so a draw that samples pixels in
+        // empty blocks only may skip them.
+        static constexpr int kBlockShift = 3, kBlock = 1 << kBlockShift;
+        std::vector<uint8_t> blocks;
+        int blockCols = 0, blockRows = 0;
     };
     const Spans* spansForDraw() const;
 
@@ -63,7 +70,6 @@ public:
     // upload is needed.
     bool changedSince(uint64_t since, SDL_Rect& region) const;
     void markUploaded() const;
-    static bool alive(uint64_t uid);
 
     // The largest pixel buffer (bytes) a picture was made with since the run began or the last reset:
     // a bound on what one draw may allocate, for tests.

@@ -72,13 +72,13 @@ SDL_Texture* TextureCache::textureFor(const Raster& r) {
     SDL_UpdateTexture(tex, nullptr, r.surface()->pixels, r.surface()->pitch);
     r.markUploaded();
     ++uploads_;
-    entries_[r.uid()] = {tex, r.version(), r.width(), r.height()};
+    entries_[r.uid()] = {tex, r.version(), r.width(), r.height(), r.weak_from_this()};
     return tex;
 }
 
 void TextureCache::purge() {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (!Raster::alive(it->first)) {
+        if (it->second.source.expired()) {
             SDL_DestroyTexture(it->second.tex);
             it = entries_.erase(it);
         } else {
@@ -101,10 +101,14 @@ struct GlowKey {
     }
 };
 
-struct GlowCache {
-    std::map<GlowKey, RasterPtr> map;
+struct Halo {
+    std::weak_ptr<const Raster> source;
+    RasterPtr halo;
 };
-std::map<GlowKey, RasterPtr>& glowCache() { return run().state<GlowCache>().map; }
+struct GlowCache {
+    std::map<GlowKey, Halo> map;
+};
+std::map<GlowKey, Halo>& glowCache() { return run().state<GlowCache>().map; }
 
 void boxBlurAlpha(std::vector<float>& a, int w, int h, int radius) {
     std::vector<float> tmp(a.size());
@@ -132,10 +136,10 @@ RasterPtr glowFor(const Raster& src, const GlowFilter& g, int blur) {
     GlowKey key{src.uid(), src.version(), g.color, blur, int(g.strength * 100)};
     auto& cache = glowCache();
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end()) return it->second.halo;
     if (cache.size() > 256) {
         for (auto i = cache.begin(); i != cache.end();) {
-            i = Raster::alive(i->first.uid) ? std::next(i) : cache.erase(i);
+            i = i->second.source.expired() ? cache.erase(i) : std::next(i);
         }
     }
     int w = src.width() + 2 * blur, h = src.height() + 2 * blur;
@@ -154,7 +158,7 @@ RasterPtr glowFor(const Raster& src, const GlowFilter& g, int blur) {
             px[y * pitch + x] = (uint32_t(v * 255.f) << 24) | (g.color & 0xFFFFFF);
         }
     out->touch();
-    cache[key] = out;
+    cache[key] = {src.weak_from_this(), out};
     return out;
 }
 
@@ -297,7 +301,7 @@ void RenderContext::execute(const DrawCommand& c) {
             }
             break;
         case DrawCommand::Kind::Transformed:
-            blitTransformed(softwareTarget, c.raster->surface(), c.part, c.m, c.col);
+            blitTransformed(softwareTarget, *c.raster, c.part, c.m, c.col);
             break;
         case DrawCommand::Kind::Fill:
             fillBlend(softwareTarget, c.dst, c.col);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,8 @@ private:
         SDL_Texture* tex;
         uint64_t version;
         int w, h;
+        // The picture shown: once it is gone, purge() drops the texture.
+        std::weak_ptr<const Raster> source;
     };
     struct ScaledKey {
         uint64_t uid, version;

@@ -235,8 +235,65 @@ void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c) {
     }
 }
 
-void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& sr, const Matrix& m,
+namespace {
+// Red and blue of a pixel in the two halves of a 64-bit word, so one multiply weights both: each half
+// holds a sum of four products of at most 255 × 255 × 65536, which fits its 32 bits.
+inline uint64_t redBlue(uint32_t p) { return (uint64_t(p & 0x00FF0000u) << 16) | (p & 0xFFu); }
+
+// One target pixel from the source's four neighbours around it (p00 its own, p10 the next column, p01
+// the next row) at fractions fu, fv (of 256) towards the next column and row: bilinear, colour
+// weighted by alpha so transparent neighbours do not darken the edge, then colour and alpha multiplied
+// by mod (each + 1, of 256) and drawn source over d. Returns d where nothing of the picture shows.
+inline uint32_t turnedPixel(uint32_t d, uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fu,
+                            uint32_t fv, uint32_t mr, uint32_t mg, uint32_t mb, uint32_t ma,
+                            bool plainColour) {
+    uint32_t r, g, b, A8;
+    if (p00 == p10 && p00 == p01 && p00 == p11) {
+        // One colour all round: the weights do not matter.
+        A8 = p00 >> 24;
+        r = (p00 >> 16) & 255, g = (p00 >> 8) & 255, b = p00 & 255;
+    } else {
+        const uint32_t gv = 256 - fv;
+        const uint32_t w10 = fu * gv, w00 = (gv << 8) - w10, w11 = fu * fv, w01 = (fv << 8) - w11;
+        if ((p00 & p10 & p01 & p11) >> 24 == 255) {
+            // Inside opaque art the alpha weights are the plain weights (they sum to 1 << 16): the
+            // quotient below without dividing.
+            const uint64_t rb =
+                redBlue(p00) * w00 + redBlue(p10) * w10 + redBlue(p01) * w01 + redBlue(p11) * w11;
+            const uint32_t gs = ((p00 >> 8) & 255) * w00 + ((p10 >> 8) & 255) * w10 +
+                                ((p01 >> 8) & 255) * w01 + ((p11 >> 8) & 255) * w11;
+            A8 = 255;
+            r = uint32_t(rb >> 48), g = gs >> 16, b = (uint32_t(rb) >> 16) & 255;
+        } else {
+            const uint32_t a00 = (p00 >> 24) * w00, a10 = (p10 >> 24) * w10, a01 = (p01 >> 24) * w01,
+                           a11 = (p11 >> 24) * w11;
+            const uint32_t A = a00 + a10 + a01 + a11;  // alpha << 16
+            if (A < 32768) return d;
+            A8 = A >> 16;
+            const uint64_t rb =
+                redBlue(p00) * a00 + redBlue(p10) * a10 + redBlue(p01) * a01 + redBlue(p11) * a11;
+            const uint32_t gs = ((p00 >> 8) & 255) * a00 + ((p10 >> 8) & 255) * a10 +
+                                ((p01 >> 8) & 255) * a01 + ((p11 >> 8) & 255) * a11;
+            // c / A rounded down, through one reciprocal for the three channels: the quotients of these
+            // integers are whole or at least 1 / A (> 2^-24) below the next whole number, far more than
+            // the doubles' error, so the small lift makes the truncation exact.
+            const double rA = 1.0 / double(A);
+            r = uint32_t(double(rb >> 32) * rA + 1e-9);
+            g = uint32_t(double(gs) * rA + 1e-9);
+            b = uint32_t(double(uint32_t(rb)) * rA + 1e-9);
+        }
+    }
+    const uint32_t a = (A8 * ma) >> 8;
+    if (a == 0) return d;
+    if (!plainColour) r = (r * mr) >> 8, g = (g * mg) >> 8, b = (b * mb) >> 8;
+    const uint32_t rgb = (r << 16) | (g << 8) | b;
+    return a == 255 ? 0xFF000000u | rgb : over(d, rgb, a);
+}
+}  // namespace
+
+void blitTransformed(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, const Matrix& m,
                      SDL_Color mod) {
+    const SDL_Surface* src = raster.surface();
     if (!dst || !src || sr.w <= 0 || sr.h <= 0) return;
     Rect box = m.applyRect({double(sr.x), double(sr.y), double(sr.w), double(sr.h)});
     SDL_Rect clip;
@@ -250,7 +307,28 @@ void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& s
     const int spitch = src->pitch;
     const double sx0 = sr.x, sy0 = sr.y, sx1 = sr.x + sr.w - 1, sy1 = sr.y + sr.h - 1;
     const uint32_t mr = mod.r + 1u, mg = mod.g + 1u, mb = mod.b + 1u, ma = mod.a + 1u;
+    const bool plainColour = mod.r == 255 && mod.g == 255 && mod.b == 255;
     const int maxU = int(sx1), maxV = int(sy1);
+    const int64_t umin = int64_t(sx0) << 16, umax = int64_t(sx1) << 16;
+    const int64_t vmin = int64_t(sy0) << 16, vmax = int64_t(sy1) << 16;
+    // Below these a position has its next column and row inside the part.
+    const int64_t uInner = int64_t(maxU) << 16, vInner = int64_t(maxV) << 16;
+    const int64_t du16 = std::llround(inv.a * 65536.0), dv16 = std::llround(inv.b * 65536.0);
+    // Runs of a row whose source pixels lie in empty blocks are passed over whole.
+    const Raster::Spans* spans = raster.opaque() ? nullptr : raster.spansForDraw();
+    constexpr int kRun = 8;
+    auto emptyRun = [&](const Raster::Spans& s, int64_t u, int64_t v, int n) {
+        const int64_t ua = std::clamp(u, umin, umax), ue = std::clamp(u + du16 * (n - 1), umin, umax);
+        const int64_t va = std::clamp(v, vmin, vmax), ve = std::clamp(v + dv16 * (n - 1), vmin, vmax);
+        const int sh = 16 + Raster::Spans::kBlockShift;
+        const int bx0 = int(std::min(ua, ue) >> sh), bx1 = int(std::max(ua, ue) >> sh);
+        const int by0 = int(std::min(va, ve) >> sh), by1 = int(std::max(va, ve) >> sh);
+        if ((bx1 - bx0 + 1) * (by1 - by0 + 1) > 4) return false;  // a long step: not worth looking
+        for (int by = by0; by <= by1; ++by)
+            for (int bx = bx0; bx <= bx1; ++bx)
+                if (s.blocks[size_t(by * s.blockCols + bx)]) return false;
+        return true;
+    };
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch);
         // Source position of the pixel centre, stepped along the row; only the span of the row that
@@ -271,69 +349,49 @@ void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& s
         limit(ub, inv.a, sx0 - 0.5, sx1 + 0.5);
         limit(vb, inv.b, sy0 - 0.5, sy1 + 0.5);
         if (lo > hi) continue;
-        int xs = int(lo), xe = int(hi) + 1;
-        // Source positions in 16.16 fixed point from the row's start, not stepped from the first pixel
-        // drawn: a pixel comes out the same whatever part of the row is drawn.
-        const int64_t u0 = std::llround(ub * 65536.0), du16 = std::llround(inv.a * 65536.0);
-        const int64_t v0 = std::llround(vb * 65536.0), dv16 = std::llround(inv.b * 65536.0);
-        const int64_t umin = int64_t(sx0) << 16, umax = int64_t(sx1) << 16;
-        const int64_t vmin = int64_t(sy0) << 16, vmax = int64_t(sy1) << 16;
-        for (int x = xs; x < xe; ++x) {
-            const int64_t uf = std::clamp(u0 + du16 * x, umin, umax),
-                          vf = std::clamp(v0 + dv16 * x, vmin, vmax);
-            int iu = int(uf >> 16), iv = int(vf >> 16);
-            int du = iu < maxU ? 1 : 0;
+        const int xs = int(lo), xe = int(hi) + 1;
+        // Source positions in 16.16 fixed point counted from the row's start (whole steps, so the same
+        // as multiplying out): a pixel comes out the same whatever part of the row is drawn.
+        int64_t uf = std::llround(ub * 65536.0) + du16 * xs, vf = std::llround(vb * 65536.0) + dv16 * xs;
+        auto draw = [&](int x, int64_t u, int64_t v) {
+            const int64_t uc = std::clamp(u, umin, umax), vc = std::clamp(v, vmin, vmax);
+            const int iu = int(uc >> 16), iv = int(vc >> 16);
+            const int du = iu < maxU ? 1 : 0;
             const uint32_t* r0 = reinterpret_cast<const uint32_t*>(sp + iv * spitch) + iu;
             const uint32_t* r1 =
                 iv < maxV ? reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch)
                           : r0;
-            uint32_t fu = uint32_t((uf >> 8) & 255), fv = uint32_t((vf >> 8) & 255);
-            uint32_t p00 = r0[0], p10 = r0[du], p01 = r1[0], p11 = r1[du];
-            if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;  // nothing of the picture here
-            uint32_t w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv), w01 = (256 - fu) * fv,
-                     w11 = fu * fv;
-            // Colour weighted by alpha, so transparent neighbours do not darken the edge.
-            uint32_t a00 = (p00 >> 24) * w00, a10 = (p10 >> 24) * w10, a01 = (p01 >> 24) * w01,
-                     a11 = (p11 >> 24) * w11;
-            uint32_t A = a00 + a10 + a01 + a11;  // alpha << 16
-            if (A < 32768) continue;
-            uint32_t A8 = A >> 16;
-            // c / A rounded down, through one reciprocal for the three channels: the quotients of these
-            // integers are whole or at least 1 / A (> 2^-24) below the next whole number, far more than
-            // the doubles' error, so the small lift makes the truncation exact.
-            const double rA = 1.0 / double(A);
-            auto ch = [&](int shift) {
-                uint64_t c = uint64_t((p00 >> shift) & 255) * a00 + uint64_t((p10 >> shift) & 255) * a10 +
-                             uint64_t((p01 >> shift) & 255) * a01 + uint64_t((p11 >> shift) & 255) * a11;
-                return uint32_t(double(c) * rA + 1e-9);
-            };
-            uint32_t r, g, b;
-            if (p00 == p10 && p00 == p01 && p00 == p11) {
-                r = (p00 >> 16) & 255, g = (p00 >> 8) & 255, b = p00 & 255;
-            } else if ((p00 & p10 & p01 & p11) >> 24 == 255) {
-                // Inside opaque art the alpha weights are the plain weights (they sum to 1 << 16): the
-                // same quotient as below without dividing.
-                auto plain = [&](int shift) {
-                    return (((p00 >> shift) & 255) * w00 + ((p10 >> shift) & 255) * w10 +
-                            ((p01 >> shift) & 255) * w01 + ((p11 >> shift) & 255) * w11) >>
-                           16;
-                };
-                r = plain(16), g = plain(8), b = plain(0);
-            } else {
-                r = ch(16), g = ch(8), b = ch(0);
+            const uint32_t p00 = r0[0], p10 = r0[du], p01 = r1[0], p11 = r1[du];
+            if (((p00 | p10 | p01 | p11) >> 24) == 0) return;  // nothing of the picture here
+            row[x] = turnedPixel(row[x], p00, p10, p01, p11, uint32_t((uc >> 8) & 255),
+                                 uint32_t((vc >> 8) & 255), mr, mg, mb, ma, plainColour);
+        };
+        // Where the four neighbours lie inside the part (no clamping), the same pixel costs less. Both
+        // positions step linearly, so those pixels are one piece of the row, found from its ends.
+        auto inside = [&](int64_t u, int64_t v) {
+            return u >= umin && u < uInner && v >= vmin && v < vInner;
+        };
+        auto drawInside = [&](int x, int64_t u, int64_t v) {
+            const auto* r0 = reinterpret_cast<const uint32_t*>(sp + (v >> 16) * spitch) + (u >> 16);
+            const auto* r1 = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r0) + spitch);
+            const uint32_t p00 = r0[0], p10 = r0[1], p01 = r1[0], p11 = r1[1];
+            if (((p00 | p10 | p01 | p11) >> 24) == 0) return;
+            row[x] = turnedPixel(row[x], p00, p10, p01, p11, uint32_t((u >> 8) & 255),
+                                 uint32_t((v >> 8) & 255), mr, mg, mb, ma, plainColour);
+        };
+        int x = xs;
+        for (; x < xe && !inside(uf, vf); ++x, uf += du16, vf += dv16) draw(x, uf, vf);
+        int xb = xe;
+        while (xb > x && !inside(uf + du16 * (xb - 1 - x), vf + dv16 * (xb - 1 - x))) --xb;
+        while (x < xb) {
+            const int n = std::min(kRun, xb - x);
+            if (spans && emptyRun(*spans, uf, vf, n)) {
+                x += n, uf += du16 * n, vf += dv16 * n;
+                continue;
             }
-            uint32_t a = (A8 * ma) >> 8;
-            if (a == 0) continue;
-            r = (r * mr) >> 8, g = (g * mg) >> 8, b = (b * mb) >> 8;
-            uint32_t d = row[x];
-            uint32_t da = d >> 24, inv_a = 255 - a;
-            auto div255 = [](uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
-            uint32_t outA = a + div255(da * inv_a);
-            uint32_t outR = div255(r * a + ((d >> 16) & 255) * inv_a);
-            uint32_t outG = div255(g * a + ((d >> 8) & 255) * inv_a);
-            uint32_t outB = div255(b * a + (d & 255) * inv_a);
-            row[x] = (std::min(outA, 255u) << 24) | (outR << 16) | (outG << 8) | outB;
+            for (const int e = x + n; x < e; ++x, uf += du16, vf += dv16) drawInside(x, uf, vf);
         }
+        for (; x < xe; ++x, uf += du16, vf += dv16) draw(x, uf, vf);
     }
 }
 

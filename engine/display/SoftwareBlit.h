@@ -9,8 +9,10 @@
 namespace engine {
 
 // Draws the part `srcRect` of src (ARGB8888, straight alpha) into dst (ARGB8888) through m, which maps
-// source pixel coordinates to target pixel coordinates. mod multiplies colour and alpha.
-void blitTransformed(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& srcRect, const Matrix& m,
+// source pixel coordinates to target pixel coordinates: bilinear, clipped to dst's clip rectangle,
+// colour and alpha multiplied by mod. Runs of target pixels over transparent parts of the picture
+// are passed over without looking at each.
+void blitTransformed(SDL_Surface* dst, const Raster& src, const SDL_Rect& srcRect, const Matrix& m,
                      SDL_Color mod);
 
 // Draws the part `srcRect` of src unscaled at (dx, dy) of dst, clipped to dst's clip rectangle: source

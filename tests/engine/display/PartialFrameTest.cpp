@@ -1,9 +1,11 @@
 // The software drawing path's own arithmetic and bounds: stretched windows as SDL stretches whole
-// pictures, blending several pixels at once as one at a time, frames that redraw only what changed
-// (pixel for pixel what a whole redraw gives), and a picture at a huge scale that allocates no more
-// than a screen.
+// pictures, blending several pixels at once as one at a time, turned pictures as the plain per-pixel
+// form draws them, frames that redraw only what changed (pixel for pixel what a whole redraw gives),
+// and a picture at a huge scale that allocates no more than a screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -120,6 +122,121 @@ TEST(BlendTest, RowsBlendAsEachPixelRoundedOnItsOwn) {
                 wrong +=
                     px(dst.s, x + 5, y) != reference(before[size_t(y * 300 + x + 5)], src->pixel(x, y), m);
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+namespace {
+
+// A turned or scaled draw in its plain form, one target pixel at a time: the pixel centre mapped back
+// into the source in 16.16 fixed point, its four neighbours weighted by alpha and 8-bit fractions,
+// the colour divided out and rounded down, then multiplied by the colour change and drawn over.
+void turnedReference(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& sr, const Matrix& m,
+                     SDL_Color mod) {
+    Rect box = m.applyRect({double(sr.x), double(sr.y), double(sr.w), double(sr.h)});
+    SDL_Rect clip;
+    SDL_GetClipRect(dst, &clip);
+    const int x0 = std::max(clip.x, int(std::floor(box.x))), y0 = std::max(clip.y, int(std::floor(box.y)));
+    const int x1 = std::min(clip.x + clip.w, int(std::ceil(box.right())));
+    const int y1 = std::min(clip.y + clip.h, int(std::ceil(box.bottom())));
+    const Matrix inv = m.inverted();
+    const double sx0 = sr.x, sy0 = sr.y, sx1 = sr.x + sr.w - 1, sy1 = sr.y + sr.h - 1;
+    auto at = [&](int x, int y) { return px(const_cast<SDL_Surface*>(src), x, y); };
+    for (int y = y0; y < y1; ++y) {
+        const double ub = inv.a * 0.5 + inv.c * (y + 0.5) + inv.tx - 0.5;
+        const double vb = inv.b * 0.5 + inv.d * (y + 0.5) + inv.ty - 0.5;
+        double lo = x0, hi = x1 - 1;
+        for (auto [base, step, mn, mx] : {std::array<double, 4>{ub, inv.a, sx0 - 0.5, sx1 + 0.5},
+                                          std::array<double, 4>{vb, inv.b, sy0 - 0.5, sy1 + 0.5}}) {
+            if (std::fabs(step) < 1e-12) {
+                if (base < mn || base > mx) hi = lo - 1;
+                continue;
+            }
+            double a = (mn - base) / step, b = (mx - base) / step;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, std::ceil(a)), hi = std::min(hi, std::floor(b));
+        }
+        for (int x = int(lo); x <= int(hi) && lo <= hi; ++x) {
+            const int64_t uf =
+                std::clamp<int64_t>(std::llround(ub * 65536.0) + std::llround(inv.a * 65536.0) * x,
+                                    int64_t(sx0) << 16, int64_t(sx1) << 16);
+            const int64_t vf =
+                std::clamp<int64_t>(std::llround(vb * 65536.0) + std::llround(inv.b * 65536.0) * x,
+                                    int64_t(sy0) << 16, int64_t(sy1) << 16);
+            const int iu = int(uf >> 16), iv = int(vf >> 16);
+            const int ju = std::min(iu + 1, int(sx1)), jv = std::min(iv + 1, int(sy1));
+            const uint32_t fu = uint32_t(uf >> 8) & 255, fv = uint32_t(vf >> 8) & 255;
+            const uint32_t p[4] = {at(iu, iv), at(ju, iv), at(iu, jv), at(ju, jv)};
+            const uint32_t w[4] = {(256 - fu) * (256 - fv), fu * (256 - fv), (256 - fu) * fv, fu * fv};
+            uint64_t A = 0, c[3] = {0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                const uint64_t aw = uint64_t(p[k] >> 24) * w[k];
+                A += aw;
+                for (int ch = 0; ch < 3; ++ch) c[ch] += ((p[k] >> (8 * ch)) & 255) * aw;
+            }
+            if (A < 32768) continue;
+            const uint32_t a = uint32_t((A >> 16) * (mod.a + 1u)) >> 8;
+            if (a == 0) continue;
+            const uint32_t mods[3] = {mod.b + 1u, mod.g + 1u, mod.r + 1u};
+            uint32_t& d = px(dst, x, y);
+            auto div255 = [](uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; };
+            uint32_t out = std::min(255u, a + div255((d >> 24) * (255 - a))) << 24;
+            for (int ch = 0; ch < 3; ++ch) {
+                const uint32_t v = (uint32_t(c[ch] / A) * mods[ch]) >> 8;
+                out |= div255(v * a + ((d >> (8 * ch)) & 255) * (255 - a)) << (8 * ch);
+            }
+            d = out;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(TurnTest, TurnedAndScaledDrawsAreThePlainPerPixelFormExactly) {
+    // Noise with a solid opaque block, a transparent hole and a band of one half-transparent colour,
+    // so every kind of neighbourhood (empty, one colour, opaque, edge) is drawn.
+    auto pic = noise(90, 70, 21);
+    for (auto [r, argb] :
+         {std::pair{SDL_Rect{10, 10, 30, 25}, 0xFF3366CCu}, std::pair{SDL_Rect{50, 30, 30, 30}, 0u},
+          std::pair{SDL_Rect{0, 62, 90, 8}, 0x80FF8800u}})
+        SDL_FillRect(pic->surface(), &r, argb);
+    pic->touch();
+    struct Case {
+        double degrees, sx, sy;
+        SDL_Rect part;
+        SDL_Color mod;
+    };
+    const SDL_Color plain{255, 255, 255, 255}, faded{255, 255, 255, 140}, tinted{200, 90, 30, 255};
+    const SDL_Rect all{0, 0, 90, 70};
+    const Case cases[] = {
+        {0.4, 1.0, 1.0, all, plain},
+        {17, 0.85, 0.85, all, plain},
+        {-35, 0.85, 0.85, all, faded},
+        {45, 1.0, 1.0, all, tinted},
+        {90, 2.7, 2.7, all, plain},
+        {133, 0.3, 0.3, all, plain},
+        {200, 1.6, 0.7, all, faded},
+        {-71, 3.9, 3.9, {5, 7, 60, 41}, plain},
+        {180, 1.0, 1.0, {40, 20, 1, 30}, plain},
+        {12, 12.0, 12.0, {0, 0, 3, 3}, tinted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.degrees) + " degrees at " + std::to_string(c.sx) + " x " +
+                     std::to_string(c.sy));
+        const Matrix m = Matrix::translate(400.3, 300.7) * Matrix::rotateDeg(c.degrees) *
+                         Matrix::scale(c.sx, c.sy) * Matrix::translate(-45, -35);
+        // Twice: the second draw of an unchanged picture passes over its empty blocks.
+        for (int draw = 0; draw < 2; ++draw) {
+            Surface got, want;
+            std::mt19937 rng(5);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) px(got.s, x, y) = px(want.s, x, y) = rng() | 0x20000000u;
+            // A clip cutting through the draw: the pixels drawn are the same whatever part is drawn.
+            const SDL_Rect clip{0, 0, 410, 768};
+            for (SDL_Surface* s : {got.s, want.s}) SDL_SetClipRect(s, &clip);
+            blitTransformed(got.s, *pic, c.part, m, c.mod);
+            turnedReference(want.s, pic->surface(), c.part, m, c.mod);
+            EXPECT_EQ(got.differing(want), 0u) << "draw " << draw;
+        }
     }
 }
 
