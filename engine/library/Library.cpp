@@ -136,8 +136,28 @@ void Library::subscribePrepare() {
     uint64_t calledIn = run().clock().frameCount();
     prepareTick_ = run().clock().tick([this, calledIn] {
         uint64_t now = run().clock().frameCount();
-        if (now != calledIn && now != restFrame_) prepareSlice(prepareBudgetMs);
+        if (now == calledIn || now == restFrame_ || (yielded_ && now <= yieldUntil_)) return;
+        if (double left = prepareTimeLeft(); left > 0) prepareSlice(left);
     });
+}
+
+double Library::prepareTimeLeft() {
+    uint64_t now = run().clock().frameCount();
+    if (spentFrame_ != now) {
+        spentFrame_ = now;
+        spentMs_ = 0;
+    }
+    return prepareBudgetMs - spentMs_;
+}
+
+void Library::spentPreparing(double ms) {
+    prepareTimeLeft();
+    spentMs_ += ms;
+}
+
+void Library::yieldPreparing() {
+    yielded_ = true;
+    yieldUntil_ = run().clock().frameCount() + 1;
 }
 
 void Library::collectArt(const std::string& name, double scale, int depth,
@@ -185,6 +205,7 @@ void Library::prepareSlice(double budgetMs) {
         return !a || !a->hidden(j.step);
     });
     prepareQueue_.erase(prepareQueue_.begin(), prepareQueue_.begin() + long(done));
+    spentPreparing(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     if (prepareQueue_.empty()) prepareTick_.reset();
 }
 

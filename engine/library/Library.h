@@ -90,6 +90,14 @@ public:
     // Whether art is still waiting to be made; one slice of that work (the per-frame call).
     bool preparing() const { return !prepareQueue_.empty() || !prepareLater_.empty(); }
     void prepareSlice(double budgetMs);
+    // Making pictures ahead shares one budget a frame (prepareBudgetMs) between the library's own
+    // work and other makers (a popup making its pictures before its first drawing): what is left of
+    // this frame's budget, and the time a maker spent. A maker whose pictures are wanted sooner than
+    // the next screen's calls yieldPreparing(): the library makes none in this frame (if it has not
+    // yet) nor the next.
+    double prepareTimeLeft();
+    void spentPreparing(double ms);
+    void yieldPreparing();
     // Lets go of art pictures not drawn since frame `before` (see VectorArt::releaseIdle).
     void releaseIdleArt(uint64_t before);
 
@@ -115,6 +123,10 @@ private:
     std::vector<std::string> prepareLater_;  // symbols whose art is looked up in the next slice
     std::vector<PrepareJob> hiddenArt_;      // pictures prepareShown() hid, until they show
     uint64_t restFrame_ = ~uint64_t(0);      // a frame without a slice (a hidden picture shows in it)
+    uint64_t yieldUntil_ = 0;                // the library makes nothing up to this frame (others do)
+    bool yielded_ = false;
+    uint64_t spentFrame_ = ~uint64_t(0);  // the frame spentMs_ counts for
+    double spentMs_ = 0;
     // Files known by the names they hold, read whole on first need.
     struct File {
         std::string name, text;

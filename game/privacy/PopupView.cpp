@@ -1,5 +1,8 @@
 #include "game/privacy/PopupView.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
@@ -113,15 +116,24 @@ void PopupView::prepareStep() {
     if (engine::run().clock().frameCount() == heldSince_) return;
     const engine::Matrix world = PopupPreparation::outputMatrix(holder_);
     const bool pending = PopupPreparation::pending(holder_, world);
-    // The first drawing redraws the whole screen: it comes in a frame that makes no pictures, neither
-    // this popup's nor the library's for what comes next. Found with nothing left to make, the next
-    // frame is that frame (this one may have had a last slice of either).
-    quietFrames_ = pending || engine::run().library().preparing() ? 0 : quietFrames_ + 1;
+    // The popup is shown before the next screen: while it waits, the library makes nothing for that
+    // screen (up to the frame after this one), so the popup's pictures have the frame's budget. The
+    // first drawing redraws the whole screen: found with nothing left to make, the next frame is that
+    // frame, and it makes no pictures (this one may have had a last slice).
+    auto& library = engine::run().library();
+    quietFrames_ = pending ? 0 : quietFrames_ + 1;
     if (++heldFrames_ > MAX_HELD_FRAMES || !holder_.onStage() || quietFrames_ >= 2) {
         releaseDrawing();
         return;
     }
-    if (pending) PopupPreparation::slice(holder_, world, prepareBudgetMs);
+    library.yieldPreparing();
+    if (!pending) return;
+    const double left = std::min(prepareBudgetMs, library.prepareTimeLeft());
+    if (left <= 0) return;
+    const auto t0 = std::chrono::steady_clock::now();
+    PopupPreparation::slice(holder_, world, left);
+    library.spentPreparing(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
 }
 
 void PopupView::build(const CompiledPopup& popup) {
