@@ -17,20 +17,38 @@
 #ifndef NIMBLETON_PRINTER
 #define NIMBLETON_PRINTER ""
 #endif
-#ifndef NIMBLETON_LINK_CUPS
-#define NIMBLETON_LINK_CUPS 0
-#endif
 
 // The functions of libcups a print uses.
-#define NIMBLETON_CUPS_FUNCTIONS(X)                                                                      \
-    X(cupsLastErrorString)                                                                               \
-    X(cupsFreeDestInfo) X(httpClose) X(cupsFreeDests) X(cupsCheckDestSupported) X(cupsFindDestSupported) \
-        X(ippGetCount) X(ippGetResolution) X(cupsWriteRequestData) X(pwgMediaForPWG) X(pwgMediaForSize)  \
-            X(cupsRasterInitPWGHeader) X(cupsRasterErrorString) X(cupsRasterOpenIO)                      \
-                X(cupsRasterWriteHeader2) X(cupsRasterWritePixels) X(cupsRasterClose) X(cupsSetServer)   \
-                    X(cupsGetDestWithURI) X(cupsGetNamedDest) X(cupsConnectDest) X(httpSetTimeout)       \
-                        X(cupsCopyDestInfo) X(cupsGetDestMediaDefault) X(cupsCreateDestJob)              \
-                            X(cupsStartDestDocument) X(cupsFinishDestDocument)
+// clang-format off
+#define NIMBLETON_CUPS_FUNCTIONS(X) \
+    X(cupsLastErrorString) \
+    X(cupsFreeDestInfo) \
+    X(httpClose) \
+    X(cupsFreeDests) \
+    X(cupsCheckDestSupported) \
+    X(cupsFindDestSupported) \
+    X(ippGetCount) \
+    X(ippGetResolution) \
+    X(cupsWriteRequestData) \
+    X(pwgMediaForPWG) \
+    X(pwgMediaForSize) \
+    X(cupsRasterInitPWGHeader) \
+    X(cupsRasterErrorString) \
+    X(cupsRasterOpenIO) \
+    X(cupsRasterWriteHeader2) \
+    X(cupsRasterWritePixels) \
+    X(cupsRasterClose) \
+    X(cupsSetServer) \
+    X(cupsGetDestWithURI) \
+    X(cupsGetNamedDest) \
+    X(cupsConnectDest) \
+    X(httpSetTimeout) \
+    X(cupsCopyDestInfo) \
+    X(cupsGetDestMediaDefault) \
+    X(cupsCreateDestJob) \
+    X(cupsStartDestDocument) \
+    X(cupsFinishDestDocument)
+// clang-format on
 
 namespace engine {
 

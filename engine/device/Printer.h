@@ -18,6 +18,10 @@
 #include "engine/core/Subscription.h"
 #include "engine/display/Raster.h"
 
+#ifndef NIMBLETON_LINK_CUPS
+#define NIMBLETON_LINK_CUPS 0
+#endif
+
 namespace engine {
 
 class Printer {
@@ -71,6 +75,8 @@ public:
         int timeoutMs = 10000;
     };
     static std::vector<std::string> defaultLibraryNames();
+    // libcups is linked into the program (the names are not used).
+    static constexpr bool kLibraryLinkedIn = NIMBLETON_LINK_CUPS != 0;
     // The message of a print on a device without libcups.
     static constexpr const char* kUnsupported = "printing is not supported on this device";
     // The destination from the build setting NIMBLETON_PRINTER (empty: the default printer).

@@ -1,9 +1,5 @@
 #include "engine/net/CurlApi.h"
 
-#ifndef NIMBLETON_LINK_CURL
-#define NIMBLETON_LINK_CURL 0
-#endif
-
 namespace engine {
 
 std::vector<std::string> CurlApi::defaultNames() { return {"libcurl.so.4", "libcurl.so", "libcurl.4.dylib"}; }

@@ -13,13 +13,30 @@
 
 #include "engine/core/LibraryLoad.h"
 
-#define NIMBLETON_CURL_FUNCTIONS(X)                                                                        \
-    X(curl_global_init)                                                                                    \
-    X(curl_easy_init)                                                                                      \
-    X(curl_easy_setopt) X(curl_easy_getinfo) X(curl_easy_cleanup) X(curl_easy_strerror) X(curl_multi_init) \
-        X(curl_multi_cleanup) X(curl_multi_add_handle) X(curl_multi_remove_handle) X(curl_multi_perform)   \
-            X(curl_multi_info_read) X(curl_url) X(curl_url_cleanup) X(curl_url_set) X(curl_url_get)        \
-                X(curl_free)
+#ifndef NIMBLETON_LINK_CURL
+#define NIMBLETON_LINK_CURL 0
+#endif
+
+// clang-format off
+#define NIMBLETON_CURL_FUNCTIONS(X) \
+    X(curl_global_init) \
+    X(curl_easy_init) \
+    X(curl_easy_setopt) \
+    X(curl_easy_getinfo) \
+    X(curl_easy_cleanup) \
+    X(curl_easy_strerror) \
+    X(curl_multi_init) \
+    X(curl_multi_cleanup) \
+    X(curl_multi_add_handle) \
+    X(curl_multi_remove_handle) \
+    X(curl_multi_perform) \
+    X(curl_multi_info_read) \
+    X(curl_url) \
+    X(curl_url_cleanup) \
+    X(curl_url_set) \
+    X(curl_url_get) \
+    X(curl_free)
+// clang-format on
 
 namespace engine {
 
@@ -27,6 +44,8 @@ struct CurlApi {
 #define NIMBLETON_CURL_MEMBER(f) decltype(&::f) f = nullptr;
     NIMBLETON_CURL_FUNCTIONS(NIMBLETON_CURL_MEMBER)
 #undef NIMBLETON_CURL_MEMBER
+
+    static constexpr bool kLinkedIn = NIMBLETON_LINK_CURL != 0;
 
     // The names libcurl goes by on the platforms we build for.
     static std::vector<std::string> defaultNames();

@@ -208,6 +208,7 @@ TEST_F(PrinterTest, NoPrintServiceIsReportedAndTheGameGoesOn) {
 }
 
 TEST_F(PrinterTest, WithoutLibcupsPrintingIsUnsupportedAndSaidInTheLog) {
+    if (CupsPrinter::kLibraryLinkedIn) GTEST_SKIP() << "libcups is linked into this build";
     LogCapture log;
     CupsPrinter printer({"", "ipp://127.0.0.1:" + std::to_string(freePort()) + "/ipp/print", 2000},
                         {"libnimbleton-no-such-cups.so.9"});

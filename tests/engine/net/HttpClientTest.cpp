@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/net/CurlApi.h"
 #include "engine/net/HttpClient.h"
 #include "tools/refserver/RefServer.h"
 
@@ -163,6 +164,7 @@ TEST_F(HttpClientTest, NoServerIsAConnectionFailure) {
 }
 
 TEST(HttpClientLibraryTest, WithoutLibcurlRequestsFailAsOfflineWithOneLogLine) {
+    if (engine::CurlApi::kLinkedIn) GTEST_SKIP() << "libcurl is linked into this build";
     refserver::RefServer server;
     ASSERT_TRUE(server.start());
     engine::LogCapture log;
