@@ -1,36 +1,58 @@
 #!/usr/bin/env bash
-# Builds the popup script fuzzers with Clang (ASan + UBSan; line tables only, enough for the reports'
-# stacks) in build/fuzz and runs them for a bounded time
-# (the fast text target and the whole-path target each half of it), seeded with the fixture scripts and
-# the hostile cases in fuzz/seeds. Usage: tools/fuzz.sh [seconds] (default 60, or $FUZZ_SECONDS).
+# Builds the popup script fuzzers with Clang (line tables only, enough for the reports' stacks) and runs
+# them for a bounded time (the fast text target and the whole-path target each half of it), seeded with
+# the fixture scripts and the hostile cases in fuzz/seeds. The whole-path target is built with ASan and
+# UBSan in build/fuzz; the text target with UBSan only in build/fuzz-text (see cmake/Fuzz.cmake).
+# Usage: tools/fuzz.sh [seconds] (default 60, or $FUZZ_SECONDS); FUZZ_JOBS (default 2) jobs for each of
+# the two builds, which run at the same time.
 # Exits non-zero when the fuzzer finds a crash, a hang or a sanitizer report; the input is left in
-# build/fuzz/artifacts.
+# build/fuzz/artifacts (replay it with the target's program and the file: build/fuzz-text/popup_parse_fuzz
+# or build/fuzz/popup_path_fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-${FUZZ_SECONDS:-60}}"
-build=build/fuzz
 extra=()
 # Until the top-level CMakeLists includes cmake/Fuzz.cmake, bring it in right after project().
 if ! grep -q 'Fuzz.cmake' CMakeLists.txt; then
   extra+=("-DCMAKE_PROJECT_INCLUDE=$PWD/cmake/Fuzz.cmake")
 fi
 
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
-  -DNIMBLETON_SANITIZE=ON \
-  -DNIMBLETON_FUZZ=ON \
-  -DNIMBLETON_TESTS=OFF \
-  -DNIMBLETON_BENCH=OFF \
-  "${extra[@]}"
-cmake --build "$build" --target popup_parse_fuzz popup_path_fuzz -j "${FUZZ_JOBS:-2}"
+# One fuzz build: folder, target, then its own settings.
+build() {
+  local dir=$1 target=$2
+  shift 2
+  cmake -S . -B "$dir" -G Ninja \
+    -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
+    -DNIMBLETON_FUZZ=ON \
+    -DNIMBLETON_TESTS=OFF \
+    -DNIMBLETON_BENCH=OFF \
+    "$@" "${extra[@]}"
+  cmake --build "$dir" --target "$target" -j "${FUZZ_JOBS:-2}"
+}
+# The two builds run side by side (FUZZ_JOBS jobs each), each into its own log, shown when both are over.
+mkdir -p build
+build build/fuzz popup_path_fuzz -DNIMBLETON_SANITIZE=ON -DNIMBLETON_FUZZ_TEXT=OFF >build/fuzz-path-build.log 2>&1 &
+path_build=$!
+build build/fuzz-text popup_parse_fuzz -DNIMBLETON_SANITIZE=OFF -DNIMBLETON_FUZZ_TEXT=ON >build/fuzz-text-build.log 2>&1 &
+text_build=$!
+failed=0
+wait "$path_build" || failed=1
+wait "$text_build" || failed=1
+cat build/fuzz-path-build.log build/fuzz-text-build.log
+if [ "$failed" -ne 0 ]; then
+  echo "A fuzz build failed (logs above)." >&2
+  exit 1
+fi
 
 half=$(( (seconds + 1) / 2 ))
+artifacts=build/fuzz/artifacts
 for target in popup_parse_fuzz popup_path_fuzz; do
-  corpus="$build/corpus-$target"
-  artifacts="$build/artifacts"
+  bin=build/fuzz/$target
+  [ "$target" = popup_parse_fuzz ] && bin=build/fuzz-text/$target
+  corpus="build/fuzz/corpus-$target"
   mkdir -p "$corpus" "$artifacts"
   # The text target runs many small inputs a second; the whole path takes larger ones, rarely.
   max_len=65536
@@ -39,7 +61,7 @@ for target in popup_parse_fuzz popup_path_fuzz; do
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-  "$build/$target" \
+  "$bin" \
     -max_total_time="$half" \
     -timeout=10 \
     -rss_limit_mb=2048 \

@@ -53,12 +53,6 @@ AdId& AdId::instance() {
 
 bool AdId::exists() { return single() != nullptr; }
 
-void AdId::resetForNewRun() {
-    single().reset();
-    source() = std::make_shared<engine::EventSource>();
-    supported() = false;
-}
-
 engine::EventSource& AdId::events() { return *source(); }
 
 void AdId::addEventListener(const std::string& type, const engine::ListenerId& id, engine::Listener fn,
@@ -72,10 +66,7 @@ void AdId::removeEventListener(const std::string& type, const engine::ListenerId
 
 bool AdId::hasEventListener(const std::string& type) { return events().hasEventListener(type); }
 bool AdId::willTrigger(const std::string& type) { return events().willTrigger(type); }
-bool AdId::dispatchEvent(const std::string& type) {
-    auto events = source();
-    return events->dispatchEvent(type);
-}
+bool AdId::dispatchEvent(const std::string& type) { return events().dispatchEvent(type); }
 
 bool AdId::isSupported() { return supported(); }
 
@@ -129,10 +120,7 @@ void AdId::finish() {
     received_ = true;
     answer_.reset();
     timeoutCall_.reset();
-    // A listener may start a new run, which drops this instance and the event source: the source is held
-    // while it dispatches, and nothing of this instance is touched afterwards.
-    auto events = source();
-    events->dispatchEvent(IDFA_RECEIVED);
+    events().dispatchEvent(IDFA_RECEIVED);
 }
 
 }  // namespace nimbleton

@@ -32,8 +32,6 @@ public:
     // The instance; throws std::logic_error("Call init method first") before init().
     static AdId& instance();
     static bool exists();
-    // A new run: the next init() asks the service again. Listeners of the old run are dropped.
-    static void resetForNewRun();
 
     // The class-level event source.
     static engine::EventSource& events();

@@ -54,17 +54,6 @@ PrivacyPolicy& PrivacyPolicy::INS() {
 
 bool PrivacyPolicy::exists() { return single() != nullptr; }
 
-void PrivacyPolicy::resetForNewRun() {
-    auto old = std::move(single());
-    single().reset();
-    if (!old) return;
-    old->source_.stop();
-    old->disposeLoading();
-    old->hide();
-    old->hideBar();
-    if (old->ctrl_) old->ctrl_->dispose();
-}
-
 void PrivacyPolicy::init(const std::shared_ptr<engine::DisplayObjectContainer>& root, double stgW,
                          double stgH) {
     if (!root) {

@@ -34,8 +34,6 @@ public:
     // The instance of the run; the first use of a run makes it, which starts the privacy text work.
     static PrivacyPolicy& INS();
     static bool exists();
-    // Ends the instance of this run with its interpreter; the next INS() makes a fresh one.
-    static void resetForNewRun();
 
     // --- settings, set by the host before init ---
     double popupSize = 1;

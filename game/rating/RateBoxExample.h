@@ -29,7 +29,6 @@ public:
 
     // The prompt once its construction finished on a supported device; nullptr before that.
     static engine::RunValue<RateBoxExample*> ins;
-    static void resetForNewRun() { ins = nullptr; }
 
     // An app's game-title dictionary: the text for a key, or nothing. This app has none.
     using GameTitleTexts = std::function<std::optional<std::string>(const std::string& key)>;

@@ -20,11 +20,9 @@ class AdIdTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::run().clock().reset();
-        AdId::resetForNewRun();
         service = std::make_shared<engine::SimulatedAdvertisingIdService>();
     }
     void TearDown() override {
-        AdId::resetForNewRun();
         engine::run().installAdvertisingId(nullptr);
         engine::run().clock().reset();
     }
@@ -77,7 +75,8 @@ TEST_F(AdIdTest, WithoutAServiceTheOutcomeIsSentInsideInit) {
 
 TEST_F(AdIdTest, WithAServiceTheAnswerArrivesInALaterFrame) {
     for (bool limited : {false, true}) {
-        AdId::resetForNewRun();
+        // Each case is a start of the app of its own, on the same device's service.
+        engine::Run start;
         received = 0;
         engine::run().installAdvertisingId(service);
         service->identifier = limited ? "limited-id" : "open-id";
@@ -107,6 +106,7 @@ TEST_F(AdIdTest, WithAServiceTheAnswerArrivesInALaterFrame) {
         service->answerNow();
         EXPECT_EQ(received, 1);
         EXPECT_EQ(AdId::instance().id, limited ? "limited-id" : "open-id");
+        idfa.reset();
     }
     EXPECT_EQ(service->starts(), 2);
     EXPECT_EQ(service->startKey(), "");
@@ -134,16 +134,20 @@ TEST_F(AdIdTest, ASilentServiceTimesOutAsNoIdentifierAndSaysNothingOfTracking) {
     EXPECT_FALSE(AdId::instance().id);
 }
 
-TEST_F(AdIdTest, AListenerMayStartANewRunWhileTheEventIsSent) {
-    idfa = AdId::events().listen(AdId::IDFA_RECEIVED, [this](engine::Event&) {
-        ++received;
-        AdId::resetForNewRun();
-    });
+TEST_F(AdIdTest, ANewStartHasNeitherTheEarlierInstanceNorItsListeners) {
+    listen();
     AdId::init();
     EXPECT_EQ(received, 1);
-    EXPECT_FALSE(AdId::exists());
-    EXPECT_FALSE(AdId::hasEventListener(AdId::IDFA_RECEIVED))
-        << "the new run starts without the old listeners";
+    {
+        engine::Run next;
+        EXPECT_FALSE(AdId::exists());
+        EXPECT_FALSE(AdId::hasEventListener(AdId::IDFA_RECEIVED));
+        AdId::init();
+        EXPECT_TRUE(AdId::exists());
+        EXPECT_EQ(received, 1) << "the earlier start's listener hears nothing of this one";
+    }
+    EXPECT_TRUE(AdId::exists()) << "the earlier start keeps its own";
+    EXPECT_TRUE(AdId::hasEventListener(AdId::IDFA_RECEIVED));
 }
 
 }  // namespace

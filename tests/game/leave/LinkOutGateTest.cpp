@@ -21,6 +21,7 @@
 #include "game/rating/SimulatedRatingSdk.h"
 #include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
+#include "tests/game/code/NextStart.h"
 #include "tests/game/code/ShellTestApp.h"
 
 namespace nimbleton::testing {
@@ -30,7 +31,8 @@ class LinkOutGateTest : public ShellTestApp {
 protected:
     void SetUp() override {
         engine::AppFolders::overrideRoot(folders.path());
-        engine::run().closeStore();
+        // The start of the app, in a run of its own on the test's folders.
+        start = std::make_unique<NextStart>();
         ShellTestApp::SetUp();
         main::seedRandom(11);
         Settings::overrideConsentServer("http://127.0.0.1:9/consent/");
@@ -42,12 +44,10 @@ protected:
         if (auto* g = ParentsGateOut::current()) g->fail();
         engine::run().installLinkOutGate(nullptr);
         RatingSdk::install(nullptr);
-        RateBoxExample::resetForNewRun();
-        PrivacyPolicy::resetForNewRun();
         engine::run().http().cancelAll();
         ShellTestApp::TearDown();
         engine::run().installBrowser(nullptr);
-        Settings::overrideConsentServer("");
+        start.reset();
         engine::run().closeStore();
         engine::AppFolders::clearOverride();
     }
@@ -73,6 +73,7 @@ protected:
     }
 
     enginetest::TempDir folders;
+    std::unique_ptr<NextStart> start;
     std::shared_ptr<engine::TestBrowser> browser;
 };
 

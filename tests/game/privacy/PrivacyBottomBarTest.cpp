@@ -28,6 +28,7 @@
 #include "game/privacy/PrivacyTextCache.h"
 #include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
+#include "tests/game/code/NextStart.h"
 #include "tests/game/privacy/OneAnswerServer.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
@@ -45,7 +46,8 @@ class PrivacyBottomBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::AppFolders::overrideRoot(folders.path());
-        engine::run().closeStore();
+        // The start of the app, in a run of its own on the test's folders.
+        start = std::make_unique<nimbleton::testing::NextStart>();
         ASSERT_TRUE(loadGameAssets());
         app = std::make_unique<engine::App>(std::make_unique<engine::HeadlessBackend>(), 30);
         app->addFrameHook([] { engine::run().http().poll(); });
@@ -56,12 +58,11 @@ protected:
         app->stage().addChild(root);
     }
     void TearDown() override {
-        PrivacyPolicy::resetForNewRun();
         engine::run().http().cancelAll();
         root.reset();
         app.reset();
+        start.reset();
         server->stop();
-        Settings::overrideConsentServer("");
         engine::run().closeStore();
         engine::AppFolders::clearOverride();
     }
@@ -97,6 +98,7 @@ protected:
     engine::Platform platform{true};
     enginetest::TempDir folders;
     std::unique_ptr<refserver::RefServer> server;
+    std::unique_ptr<nimbleton::testing::NextStart> start;
     std::unique_ptr<engine::App> app;
     std::shared_ptr<engine::Sprite> root;
 };

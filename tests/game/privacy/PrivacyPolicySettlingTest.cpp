@@ -26,7 +26,6 @@
 #include "engine/store/AppFolders.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/Bootstrap.h"
-#include "game/adid/AdId.h"
 #include "game/privacy/ConsentRecord.h"
 #include "game/privacy/ConsentSettling.h"
 #include "game/privacy/PrivacyPolicy.h"
@@ -36,6 +35,7 @@
 #include "game/privacy/elements/VelText.h"
 #include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
+#include "tests/game/code/NextStart.h"
 #include "tests/game/privacy/ConsentRuleNames.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
@@ -70,26 +70,26 @@ class PrivacyPolicySettlingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::AppFolders::overrideRoot(folders.path());
-        engine::run().closeStore();
-        ASSERT_TRUE(loadGameAssets());
         server = std::make_unique<refserver::RefServer>();
         ASSERT_TRUE(server->start());
-        Settings::overrideConsentServer(server->consentUrl());
         service = std::make_shared<engine::SimulatedAdvertisingIdService>();
-        engine::run().installAdvertisingId(service);
     }
     void TearDown() override {
         endRun();
-        engine::run().installAdvertisingId(nullptr);
         server->stop();
-        Settings::overrideConsentServer("");
         engine::run().closeStore();
         engine::AppFolders::clearOverride();
     }
 
-    // A start of the app: the root with its progress bar, and the gate made as the shell makes it.
+    // A start of the app: a run of its own on the test's folders, asking the test's server and the
+    // device's advertising-id service (`service`; none: the desktop's), the root with its progress bar,
+    // and the gate made as the shell makes it.
     void startRun() {
         endRun();
+        start = std::make_unique<nimbleton::testing::NextStart>();
+        ASSERT_TRUE(loadGameAssets());
+        Settings::overrideConsentServer(server->consentUrl());
+        engine::run().installAdvertisingId(service);
         app = std::make_unique<engine::App>(std::make_unique<engine::HeadlessBackend>(), 30);
         app->addFrameHook([] { engine::run().http().poll(); });
         player = std::make_unique<play::Player>(*app, static_cast<engine::HeadlessBackend&>(app->backend()),
@@ -114,14 +114,14 @@ protected:
         root->addChild(gate);
     }
     void endRun() {
+        if (!start) return;
         gate.reset();
-        PrivacyPolicy::resetForNewRun();
-        AdId::resetForNewRun();
         engine::run().http().cancelAll();
         player.reset();
         root.reset();
         bar.reset();
         app.reset();
+        start.reset();
     }
 
     bool framesUntil(const std::function<bool()>& done, int maxFrames = 5000) {
@@ -202,6 +202,7 @@ protected:
     enginetest::TempDir folders;
     std::unique_ptr<refserver::RefServer> server;
     std::shared_ptr<engine::SimulatedAdvertisingIdService> service;
+    std::unique_ptr<nimbleton::testing::NextStart> start;
     std::unique_ptr<engine::App> app;
     std::unique_ptr<play::Player> player;
     std::shared_ptr<engine::MovieClip> root;
@@ -278,6 +279,7 @@ TEST_F(PrivacyPolicySettlingTest, FirstStartOnlineAYoungChildWithAParent) {
 TEST_F(PrivacyPolicySettlingTest, AnAdultsConsentIsOverriddenWhereTrackingIsLimited) {
     for (bool limited : {false, true}) {
         SCOPED_TRACE(limited ? "limited" : "not limited");
+        endRun();
         engine::run().store().remove(test::kConsentRecord);
         server->clearRecords();
         service->limitAdTracking = limited;
@@ -431,7 +433,7 @@ TEST_F(PrivacyPolicySettlingTest, ASecondStartWithTheStoredAgreementSettlesAtOnc
 }
 
 TEST_F(PrivacyPolicySettlingTest, WithoutAnIdentifierServiceTheControllerStartsAtTheNextFrame) {
-    engine::run().installAdvertisingId(nullptr);  // the desktop service: not supported
+    service = nullptr;  // the desktop service: not supported
     engine::LogCapture logs;
     startRun();
     EXPECT_TRUE(gate->settling.idReceived()) << "IDFA_RECEIVED came during the gate's creation";

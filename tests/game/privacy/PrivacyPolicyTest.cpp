@@ -28,6 +28,7 @@
 #include "game/privacy/ValueTable.h"
 #include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
+#include "tests/game/code/NextStart.h"
 #include "tests/game/privacy/ConsentRuleNames.h"
 #include "tests/game/privacy/OneAnswerServer.h"
 #include "tools/refserver/RefServer.h"
@@ -51,7 +52,20 @@ class PrivacyPolicyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::AppFolders::overrideRoot(folders.path());
+        beginStart();
+        serveScript(kScript);
+    }
+    void TearDown() override {
+        endStart();
+        if (server) server->stop();
         engine::run().closeStore();
+        engine::AppFolders::clearOverride();
+    }
+
+    // A start of the app on this device: a run of its own on the test's folders, with the game's library,
+    // a headless app and the root the controller places its popups on, asking the test's server.
+    void beginStart() {
+        start_ = std::make_unique<nimbleton::testing::NextStart>();
         ASSERT_TRUE(loadGameAssets());
         app = std::make_unique<engine::App>(std::make_unique<engine::HeadlessBackend>(), 30);
         // The test decides when answers are delivered: with polling off they wait in the client.
@@ -61,17 +75,14 @@ protected:
         root = std::make_shared<engine::MovieClip>();
         root->name = "root";
         app->stage().addChild(root);
-        serveScript(kScript);
+        if (server) Settings::overrideConsentServer(server->consentUrl());
     }
-    void TearDown() override {
-        PrivacyPolicy::resetForNewRun();
+    void endStart() {
+        if (!start_) return;
         engine::run().http().cancelAll();
         root.reset();
         app.reset();
-        if (server) server->stop();
-        Settings::overrideConsentServer("");
-        engine::run().closeStore();
-        engine::AppFolders::clearOverride();
+        start_.reset();
     }
 
     void serveScript(const std::string& script) {
@@ -145,6 +156,7 @@ protected:
     enginetest::TempDir folders;
     enginetest::TempDir data;
     std::unique_ptr<refserver::RefServer> server;
+    std::unique_ptr<nimbleton::testing::NextStart> start_;
     std::unique_ptr<engine::App> app;
     std::shared_ptr<engine::MovieClip> root;
     bool polling = true;
@@ -218,10 +230,11 @@ TEST_F(PrivacyPolicyTest, AFailedRequestRunsTheFallbackTwiceAndReportsOnceWithou
         EXPECT_EQ(val("int_iba"), V::ofInt(1));
         EXPECT_FALSE(popupShown());
 
-        PrivacyPolicy::resetForNewRun();
+        endStart();
         engine::run().store().remove(test::kConsentRecord);
         server->clearRecords();
         formsClosed = 0;
+        beginStart();
     }
 }
 
@@ -307,7 +320,8 @@ TEST_F(PrivacyPolicyTest, AnAnswerThatIsNoPopupScriptCountsAsAFailedRequestAndIs
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PrivacyPolicy::resetForNewRun();
+        endStart();
+        beginStart();
         engine::SharedRecord(test::kConsentRecord).clear();
         formsClosed = 0;
         serverScripts = 0;

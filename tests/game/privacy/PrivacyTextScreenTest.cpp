@@ -26,6 +26,7 @@
 #include "game/privacy/PrivacyTextCache.h"
 #include "game/settings/Settings.h"
 #include "tests/engine/store/TempDir.h"
+#include "tests/game/code/NextStart.h"
 #include "tools/play/Player.h"
 #include "tools/refserver/RefServer.h"
 
@@ -60,30 +61,30 @@ class PrivacyTextScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::AppFolders::overrideRoot(folders.path());
-        engine::run().closeStore();
-        ASSERT_TRUE(loadGameAssets());
-        newApp();
+        newRun();
     }
     void TearDown() override {
-        PrivacyPolicy::resetForNewRun();
-        engine::run().http().cancelAll();
-        app.reset();
+        endRun();
         if (server) server->stop();
-        Settings::overrideConsentServer("");
         engine::run().closeStore();
         engine::AppFolders::clearOverride();
     }
 
-    void newApp() {
-        app.reset();
+    // A new start of the app on the same device: a run of its own on the test's folders, with the game's
+    // library and a headless app (the controller of the last start is gone with its run). The server to
+    // ask is set after it (serve, offline).
+    void newRun() {
+        endRun();
+        start = std::make_unique<nimbleton::testing::NextStart>();
+        ASSERT_TRUE(loadGameAssets());
         app = std::make_unique<engine::App>(std::make_unique<engine::HeadlessBackend>(), 30);
         app->addFrameHook([] { engine::run().http().poll(); });
     }
-    // A new start of the app on the same device: the controller of the last run is gone.
-    void newRun() {
-        PrivacyPolicy::resetForNewRun();
+    void endRun() {
+        if (!start) return;
         engine::run().http().cancelAll();
-        newApp();
+        app.reset();
+        start.reset();
     }
 
     // The reference server with its own data folder, serving this privacy page.
@@ -141,6 +142,7 @@ protected:
     enginetest::TempDir folders;
     enginetest::TempDir data;
     std::unique_ptr<refserver::RefServer> server;
+    std::unique_ptr<nimbleton::testing::NextStart> start;
     std::unique_ptr<engine::App> app;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/text/TextField.h"
 #include "game/rating/RateBoxExample.h"
 #include "game/rating/SimulatedRatingSdk.h"
+#include "tests/game/code/NextStart.h"
 #include "tests/game/code/ShellTestApp.h"
 
 namespace nimbleton::testing {
@@ -30,16 +31,28 @@ protected:
         RatingSdk::install(nullptr);
         engine::run().installBrowser(nullptr);
         RateBoxExample::gameTitleTexts = RateBoxExample::GameTitleTexts{};
-        RateBoxExample::resetForNewRun();
         ShellTestApp::TearDown();
     }
-    // A new run of the app on the same device: a new SDK object that finds the stored counters.
-    std::shared_ptr<SimulatedRatingSdk> newRun(SimulatedRatingSdk::Config c = SimulatedRatingSdk::Config{}) {
-        if (!c.today) c.today = [this] { return day; };
-        auto sdk = std::make_shared<SimulatedRatingSdk>(c);
-        RatingSdk::install(sdk);
-        return sdk;
-    }
+    // A start of the app on the same device: a run of its own with the game's library, a headless app
+    // and the test's browser, and a new SDK object that finds the counters stored by earlier starts.
+    struct Start : NextStart {
+        explicit Start(RateBoxExampleTest& test,
+                       SimulatedRatingSdk::Config c = SimulatedRatingSdk::Config{}) {
+            if (!c.today) c.today = [&test] { return test.day; };
+            engine::run().installBrowser(test.browser);
+            EXPECT_TRUE(loadGameAssets());
+            app = std::make_unique<engine::App>(std::make_unique<engine::HeadlessBackend>(), 30);
+            sdk = std::make_shared<SimulatedRatingSdk>(c);
+            RatingSdk::install(sdk);
+        }
+        ~Start() {
+            RatingSdk::install(nullptr);
+            sdk.reset();
+            app.reset();
+        }
+        std::unique_ptr<engine::App> app;
+        std::shared_ptr<SimulatedRatingSdk> sdk;
+    };
     std::string label(const std::shared_ptr<SimulatedRatingSdk>& sdk, const std::string& path) {
         auto t = std::dynamic_pointer_cast<engine::TextField>(sdk->dialog()->findPath(path));
         return t ? t->text() : "<none>";
@@ -57,7 +70,8 @@ protected:
 
 TEST_F(RateBoxExampleTest, TheSecondRunsCoverShowsTheDialogAndTheCountersCarryOver) {
     {
-        auto sdk = newRun();
+        Start first(*this);
+        auto& sdk = first.sdk;
         engine::LogCapture logs;
         RateBoxExample rate;
         EXPECT_EQ(RateBoxExample::ins, &rate);
@@ -69,7 +83,8 @@ TEST_F(RateBoxExampleTest, TheSecondRunsCoverShowsTheDialogAndTheCountersCarryOv
         EXPECT_EQ(sdk->launches(), 1);
         EXPECT_EQ(sdk->events(), 2);
     }
-    auto sdk = newRun();
+    Start second(*this);
+    auto& sdk = second.sdk;
     RateBoxExample rate;
     EXPECT_EQ(sdk->launches(), 2);
     EXPECT_EQ(sdk->events(), 2);
@@ -104,21 +119,24 @@ TEST_F(RateBoxExampleTest, TheThreeAnswers) {
         SCOPED_TRACE(c.button);
         engine::run().store().remove(SimulatedRatingSdk::RECORD);
         browser->clear();
-        auto sdk = newRun();
-        RateBoxExample rate("", "RATE US", "Rate and/or Comment this game if you like it!", "Rate Now",
-                            "Not Now", "Don't ask again", 1, 0);
-        ASSERT_TRUE(rate.areRatingConditionsMet());
-        rate.showRatingDialog();
-        engine::LogCapture logs;
-        ASSERT_TRUE(sdk->press(c.button));
-        EXPECT_TRUE(logs.contains(c.log));
-        EXPECT_FALSE(sdk->dialog());
-        EXPECT_EQ(sdk->answer(), c.answer);
-        EXPECT_FALSE(rate.didRateCurrentVersion());
-        EXPECT_FALSE(rate.areRatingConditionsMet());
+        {
+            Start start(*this);
+            auto& sdk = start.sdk;
+            RateBoxExample rate("", "RATE US", "Rate and/or Comment this game if you like it!", "Rate Now",
+                                "Not Now", "Don't ask again", 1, 0);
+            ASSERT_TRUE(rate.areRatingConditionsMet());
+            rate.showRatingDialog();
+            engine::LogCapture logs;
+            ASSERT_TRUE(sdk->press(c.button));
+            EXPECT_TRUE(logs.contains(c.log));
+            EXPECT_FALSE(sdk->dialog());
+            EXPECT_EQ(sdk->answer(), c.answer);
+            EXPECT_FALSE(rate.didRateCurrentVersion());
+            EXPECT_FALSE(rate.areRatingConditionsMet());
+        }
         // The next day, after a new launch and an event.
         ++day;
-        auto next = newRun();
+        Start next(*this);
         RateBoxExample again("", "RATE US", "Rate and/or Comment this game if you like it!", "Rate Now",
                              "Not Now", "Don't ask again", 1, 0);
         again.incrementEventCounter();
@@ -141,7 +159,7 @@ TEST_F(RateBoxExampleTest, RateOpensTheStorePageThroughTheBrowser) {
         SCOPED_TRACE(c.url);
         SimulatedRatingSdk::Config config;
         config.store = c.store;
-        auto sdk = newRun(config);
+        Start start(*this, config);
         RateBoxExample rate(c.appId);
         rate.ratingToStore();
         EXPECT_EQ(browser->lastUrl(), c.url);
@@ -151,27 +169,30 @@ TEST_F(RateBoxExampleTest, RateOpensTheStorePageThroughTheBrowser) {
 TEST_F(RateBoxExampleTest, InAppReviewWhereTheStoreHasOneAndResetStartsOver) {
     SimulatedRatingSdk::Config config;
     config.inAppReview = true;
-    auto sdk = newRun(config);
-    RateBoxExample rate;
-    rate.showRatingDialog();
-    EXPECT_EQ(sdk->inAppReviews, 1);
-    EXPECT_FALSE(sdk->dialog());
-    rate.incrementEventCounter();
-    engine::LogCapture logs;
-    rate.resetRateBox();
-    EXPECT_TRUE(logs.contains("[RateBox] Reset."));
-    EXPECT_EQ(sdk->launches(), 0);
-    EXPECT_EQ(sdk->events(), 0);
+    {
+        Start start(*this, config);
+        auto& sdk = start.sdk;
+        RateBoxExample rate;
+        rate.showRatingDialog();
+        EXPECT_EQ(sdk->inAppReviews, 1);
+        EXPECT_FALSE(sdk->dialog());
+        rate.incrementEventCounter();
+        engine::LogCapture logs;
+        rate.resetRateBox();
+        EXPECT_TRUE(logs.contains("[RateBox] Reset."));
+        EXPECT_EQ(sdk->launches(), 0);
+        EXPECT_EQ(sdk->events(), 0);
+    }
     // A bad record from an earlier run is read as nothing counted.
     engine::run().store().write(SimulatedRatingSdk::RECORD, {{"launches", "many"}, {"answer", 7}});
-    auto fresh = newRun();
+    Start fresh(*this);
     RateBoxExample again;
-    EXPECT_EQ(fresh->launches(), 1);
-    EXPECT_EQ(fresh->answer(), "");
+    EXPECT_EQ(fresh.sdk->launches(), 1);
+    EXPECT_EQ(fresh.sdk->answer(), "");
 }
 
 TEST_F(RateBoxExampleTest, GameTitleTextsFallBackToTheArgumentsWithACapital) {
-    newRun();
+    Start start(*this);
     RateBoxExample::gameTitleTexts =
         RateBoxExample::GameTitleTexts([](const std::string& key) -> std::optional<std::string> {
             if (key == "IDS_TR_RATE_US") return "";
