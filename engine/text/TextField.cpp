@@ -449,8 +449,7 @@ void TextField::drawBand(Band& b) {
     if (!b.raster) return;
     SDL_Surface* s = b.raster->surface();
     SDL_FillRect(s, nullptr, background_ ? 0xFF000000u | backgroundColor_ : 0);
-    layout().render(run().fonts(), s, bandsBucket_, GUTTER * bandsBucket_,
-                    GUTTER * bandsBucket_ - b.y0);
+    layout().render(run().fonts(), s, bandsBucket_, GUTTER * bandsBucket_, GUTTER * bandsBucket_ - b.y0);
     if (border_) {
         int t = std::max(1, static_cast<int>(std::lround(bandsBucket_)));
         uint32_t c = 0xFF000000u | borderColor_;
@@ -472,14 +471,36 @@ void TextField::drawBand(Band& b) {
     ++totalRasters();
 }
 
-void TextField::renderSelf(RenderContext& ctx, const Matrix& world, const ColorTransform& ct) {
-    if (boxW_ <= 0 || boxH_ <= 0) return;
+double TextField::bucketFor(const Matrix& world) const {
+    if (boxW_ <= 0 || boxH_ <= 0) return 0;
     double s = RenderContext::rasterScale(world);
-    if (!(s > 0) || !std::isfinite(s)) return;
+    if (!(s > 0) || !std::isfinite(s)) return 0;
     // Quarter-octave steps: small changes of scale reuse the picture.
     double bucket = std::pow(2.0, std::round(std::log2(s) * 4) / 4);
     bucket = std::clamp(bucket, 1.0 / 16, 16.0);
     if (boxW_ * bucket > kMaxRasterWidth) bucket = kMaxRasterWidth / boxW_;
+    return bucket;
+}
+
+bool TextField::preparedFor(const Matrix& world) const {
+    const double bucket = bucketFor(world);
+    if (bucket <= 0) return true;
+    if (bandsVersion_ != version_ || bandsBucket_ != bucket) return false;
+    return std::all_of(bands_.begin(), bands_.end(), [](const Band& b) { return b.drawn; });
+}
+
+bool TextField::prepareFor(const Matrix& world) {
+    const double bucket = bucketFor(world);
+    if (bucket <= 0) return true;
+    if (bandsVersion_ != version_ || bandsBucket_ != bucket) buildBands(bucket);
+    auto next = std::find_if(bands_.begin(), bands_.end(), [](const Band& b) { return !b.drawn; });
+    if (next != bands_.end()) drawBand(*next);
+    return std::all_of(bands_.begin(), bands_.end(), [](const Band& b) { return b.drawn; });
+}
+
+void TextField::renderSelf(RenderContext& ctx, const Matrix& world, const ColorTransform& ct) {
+    const double bucket = bucketFor(world);
+    if (bucket <= 0) return;
     if (bandsVersion_ != version_ || bandsBucket_ != bucket) buildBands(bucket);
 
     double visTop = -std::numeric_limits<double>::infinity(),

@@ -126,6 +126,12 @@ public:
     // safe schemes).
     static engine::RunValue<std::function<void(const std::string& url, const std::string& target)>> openUrl;
 
+    // Drawing ahead: whether the pictures that drawing at `world` (local → output pixels) needs are
+    // made, and making them one band of rows a call (true once all are made). Drawing then only
+    // copies them; a change to the text or a new scale makes them again as before.
+    bool preparedFor(const Matrix& world) const;
+    bool prepareFor(const Matrix& world);
+
     Rect selfBounds() const override { return {0, 0, boxW_, boxH_}; }
     bool hitSelf(double lx, double ly) const override;
     bool interactive() const override { return true; }
@@ -148,6 +154,8 @@ private:
     void visualChanged();
     void applyAutoSize();
     const TextLayout& layout() const;
+    // The picture scale of a drawing at `world` (quarter-octave steps); 0 when it draws nothing.
+    double bucketFor(const Matrix& world) const;
     void buildBands(double bucket);
     void drawBand(Band& b);
     void onClick(Event& e);

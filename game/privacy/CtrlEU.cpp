@@ -126,6 +126,12 @@ void CtrlEU::makePopup(const std::string& name) {
                    engine::printableForLog(name, 80));
 }
 
+void CtrlEU::render(engine::RenderContext& ctx, const engine::Matrix& world,
+                    const engine::ColorTransform& ct) {
+    if (view_.drawingHeld()) return;
+    engine::Sprite::render(ctx, world, ct);
+}
+
 void CtrlEU::removeCurPopup() { view_.clear(); }
 
 void CtrlEU::dispose() { view_.close(); }

@@ -99,6 +99,10 @@ public:
     // --- the per-frame pass; the engine's frame event calls it while a popup is up ---
     void onEnterFrame() { view_.onEnterFrame(); }
     bool passRunning() const { return view_.passRunning(); }
+    // Not drawn while the popup that comes up has its pictures made (PopupView::drawingHeld); it
+    // takes the pointer as it would drawn.
+    void render(engine::RenderContext& ctx, const engine::Matrix& world,
+                const engine::ColorTransform& ct) override;
 
     // --- state, for the controller and tests ---
     bool parsed() const { return script_ != nullptr; }

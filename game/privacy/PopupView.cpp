@@ -1,10 +1,16 @@
 #include "game/privacy/PopupView.h"
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Run.h"
 #include "engine/events/Event.h"
+#include "engine/library/Library.h"
+#include "engine/time/Clock.h"
 #include "game/privacy/ConsentLog.h"
+#include "game/privacy/PopupPreparation.h"
 #include "game/privacy/PropertyPath.h"
 #include "game/privacy/elements/ElementKinds.h"
+#include "game/privacy/elements/VelPicBase.h"
 
 namespace nimbleton {
 
@@ -27,6 +33,14 @@ PopupView::PopupView(engine::Sprite& holder, engine::MovieClipPtr shadowClip)
     curPopUp = std::make_shared<VelPopup>();
     holder_.addChild(curPopUp);
     put("this", curPopUp);
+    madeIn_ = engine::run().clock().frameCount();
+    ahead_ = engine::run().clock().tick([this] { makeAhead(); });
+}
+
+void PopupView::makeAhead() {
+    // From the second frame on, in frames without a popup: a start has its own work to do first.
+    if (engine::run().clock().frameCount() < madeIn_ + 2 || shadow->parent()) return;
+    if (VelPicBase::INS().makeOneAhead()) ahead_.reset();
 }
 
 PopupView::~PopupView() = default;
@@ -58,6 +72,8 @@ void PopupView::show(const CompiledPopup* popup) {
                    shortName(popup ? popup->name : std::string()) + "' is not built");
         return;
     }
+    // Whether the popups come up now over the game, or this one replaces one that is shown.
+    const bool comingUp = !shadow->parent();
     if (auto* p = holder_.parent()) p->addChild(holder_.self());
     holder_.addChild(shadow);
     holder_.addChild(curPopUp);
@@ -65,6 +81,47 @@ void PopupView::show(const CompiledPopup* popup) {
     clear();
     if (interpreter_) interpreter_->resume();
     if (popup) build(*popup);
+    if (comingUp) holdDrawing();
+}
+
+void PopupView::holdDrawing() {
+    // Without a running app nothing is drawn, and nothing needs to wait; nor when a command of the
+    // build closed the popups again.
+    if (!engine::App::current() || !holder_.onStage() || !shadow->parent()) return;
+    if (!PopupPreparation::pending(holder_, PopupPreparation::outputMatrix(holder_))) return;
+    held_ = true;
+    heldFrames_ = 0;
+    quietFrames_ = 0;
+    heldSince_ = engine::run().clock().frameCount();
+    prepare_ = engine::run().clock().tick([this] { prepareStep(); });
+}
+
+bool PopupView::drawingHeld() const {
+    if (!held_) return false;
+    // Bounded by the frames themselves too, should the per-frame call be lost with its clock.
+    const std::uint64_t now = engine::run().clock().frameCount();
+    return now >= heldSince_ && now <= heldSince_ + MAX_HELD_FRAMES + 1;
+}
+
+void PopupView::releaseDrawing() {
+    held_ = false;
+    prepare_.reset();
+}
+
+void PopupView::prepareStep() {
+    // The frame that built the popup has done its share.
+    if (engine::run().clock().frameCount() == heldSince_) return;
+    const engine::Matrix world = PopupPreparation::outputMatrix(holder_);
+    const bool pending = PopupPreparation::pending(holder_, world);
+    // The first drawing redraws the whole screen: it comes in a frame that makes no pictures, neither
+    // this popup's nor the library's for what comes next. Found with nothing left to make, the next
+    // frame is that frame (this one may have had a last slice of either).
+    quietFrames_ = pending || engine::run().library().preparing() ? 0 : quietFrames_ + 1;
+    if (++heldFrames_ > MAX_HELD_FRAMES || !holder_.onStage() || quietFrames_ >= 2) {
+        releaseDrawing();
+        return;
+    }
+    if (pending) PopupPreparation::slice(holder_, world, prepareBudgetMs);
 }
 
 void PopupView::build(const CompiledPopup& popup) {
@@ -116,6 +173,7 @@ void PopupView::clear() {
 }
 
 void PopupView::close() {
+    releaseDrawing();
     stopPass();
     clear();
     if (shadow->parent()) shadow->removeFromParent();

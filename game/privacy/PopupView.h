@@ -47,6 +47,13 @@ public:
 
     void onEnterFrame();
     bool passRunning() const { return passOn_; }
+    // A popup that comes up over the game is built and runs at once (its commands, timers and
+    // presses as ever), but is first drawn once its pictures are made (a slice of at most
+    // prepareBudgetMs a frame, from the next frame on) and the library makes none either, or after
+    // MAX_HELD_FRAMES frames at the latest. Popups that replace a shown one are drawn at once.
+    static constexpr int MAX_HELD_FRAMES = 20;
+    double prepareBudgetMs = 8;
+    bool drawingHeld() const;
     engine::DisplayObjectPtr element(const std::string& name) const;
     std::vector<std::string> elementNames() const;
     std::size_t elementsBuilt() const { return elementsBuilt_; }
@@ -68,6 +75,9 @@ private:
     void build(const CompiledPopup& popup);
     void startPass();
     void stopPass();
+    void holdDrawing();
+    void releaseDrawing();
+    void prepareStep();
 
     engine::Sprite& holder_;
     ConsentInterpreter* interpreter_ = nullptr;
@@ -78,6 +88,15 @@ private:
     bool passOn_ = false;
     std::size_t elementsBuilt_ = 0;
     engine::Subscription pass_;
+    bool held_ = false;
+    int heldFrames_ = 0;
+    int quietFrames_ = 0;
+    std::uint64_t heldSince_ = 0;
+    engine::Subscription prepare_;
+    // The shared bitmaps of popup elements, made one a frame while no popup is up.
+    std::uint64_t madeIn_ = 0;
+    engine::Subscription ahead_;
+    void makeAhead();
 };
 
 }  // namespace nimbleton

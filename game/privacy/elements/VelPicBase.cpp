@@ -15,11 +15,14 @@ struct PicArt {
 };
 
 // Each bitmap is drawn from an SVG of the library, once, at one pixel per design unit.
+// In the order they are made ahead: the buttons' first, as nearly every popup has one.
 constexpr PicArt kPics[] = {
-    {"BmpBgDark", "privacy_bmp_bg_dark"},     {"BmpBgHoney", "privacy_bmp_bg_honey"},
-    {"BmpBtnHoney", "privacy_bmp_btn_honey"}, {"BmpFlagUp", "privacy_bmp_flag_up"},
+    {"BmpBtnHoney", "privacy_bmp_btn_honey"}, {"BmpBgHoney", "privacy_bmp_bg_honey"},
+    {"BmpBgDark", "privacy_bmp_bg_dark"},     {"BmpFlagUp", "privacy_bmp_flag_up"},
     {"BmpFlagDown", "privacy_bmp_flag_down"},
 };
+// A few milliseconds of rasterizing at most.
+constexpr long kAheadPixels = 64 * 1024;
 constexpr const char* kVecs[] = {"VecBgHoney", "VecBgBlue"};
 
 const char* artOf(const std::string& name) {
@@ -63,6 +66,21 @@ engine::BitmapDataPtr VelPicBase::getPic(const std::string& name) {
     auto data = std::make_shared<engine::BitmapData>(raster);
     bitmaps_[name] = data;
     return data;
+}
+
+bool VelPicBase::makeOneAhead() {
+    for (const auto& p : kPics) {
+        if (bitmaps_.count(p.name) || madeAhead_.count(p.name)) continue;
+        madeAhead_.insert(p.name);
+        // Large backgrounds are left to their first use: made whole, they would cost a frame.
+        auto art = engine::run().library().art(p.art);
+        if (!art) continue;
+        auto [w, h] = art->pixelSize(0);
+        if (long(w) * long(h) > kAheadPixels) continue;
+        getPic(p.name);
+        return false;
+    }
+    return true;
 }
 
 engine::MovieClipPtr VelPicBase::getVec(const std::string& name) {

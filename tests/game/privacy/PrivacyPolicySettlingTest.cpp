@@ -184,6 +184,8 @@ protected:
     }
     std::string shot(const std::string& name) {
         app->step();
+        // Popups that come up are drawn once their pictures are made.
+        for (int i = 0; i < 30 && CtrlEU::INS && CtrlEU::INS->view().drawingHeld(); ++i) app->step();
         auto path = player->screenshot(name);
         EXPECT_FALSE(path.empty());
         return path;

@@ -71,6 +71,8 @@ public:
         t.ctrl->parse(demoScript());
         if (!wired_) addMissingElements(t.ctrl->popupList().front().first);
         t.frames(2);
+        // The popups come up once their pictures are made.
+        for (int i = 0; i < 30 && t.ctrl->view().drawingHeld(); ++i) t.frames(1);
     }
 
     bool wired() const { return wired_; }
