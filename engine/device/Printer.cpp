@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "engine/core/LibraryLoad.h"
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/media/JpegEncoder.h"
@@ -16,9 +18,78 @@
 #define NIMBLETON_PRINTER ""
 #endif
 
+// The functions of libcups a print uses.
+// clang-format off
+#define NIMBLETON_CUPS_FUNCTIONS(X) \
+    X(cupsLastErrorString) \
+    X(cupsFreeDestInfo) \
+    X(httpClose) \
+    X(cupsFreeDests) \
+    X(cupsCheckDestSupported) \
+    X(cupsFindDestSupported) \
+    X(ippGetCount) \
+    X(ippGetResolution) \
+    X(cupsWriteRequestData) \
+    X(pwgMediaForPWG) \
+    X(pwgMediaForSize) \
+    X(cupsRasterInitPWGHeader) \
+    X(cupsRasterErrorString) \
+    X(cupsRasterOpenIO) \
+    X(cupsRasterWriteHeader2) \
+    X(cupsRasterWritePixels) \
+    X(cupsRasterClose) \
+    X(cupsSetServer) \
+    X(cupsGetDestWithURI) \
+    X(cupsGetNamedDest) \
+    X(cupsConnectDest) \
+    X(httpSetTimeout) \
+    X(cupsCopyDestInfo) \
+    X(cupsGetDestMediaDefault) \
+    X(cupsCreateDestJob) \
+    X(cupsStartDestDocument) \
+    X(cupsFinishDestDocument)
+// clang-format on
+
 namespace engine {
 
-namespace {}  // namespace
+namespace {
+
+// libcups is opened when a picture is first printed, on the print job's thread: a start never waits
+// for it, and a device without it says printing is unsupported. A build made with NIMBLETON_LINK_CUPS
+// (a platform that links it in) fills the table when it is compiled.
+struct CupsApi {
+#define NIMBLETON_CUPS_MEMBER(f) decltype(&::f) f = nullptr;
+    NIMBLETON_CUPS_FUNCTIONS(NIMBLETON_CUPS_MEMBER)
+#undef NIMBLETON_CUPS_MEMBER
+};
+
+std::unique_ptr<LibraryLoad> loadCups(CupsApi& api, const std::vector<std::string>& names) {
+#if NIMBLETON_LINK_CUPS
+    (void)names;
+    return std::make_unique<LibraryLoad>([&api](void*) {
+#define NIMBLETON_CUPS_LINKED(f) api.f = &::f;
+        NIMBLETON_CUPS_FUNCTIONS(NIMBLETON_CUPS_LINKED)
+#undef NIMBLETON_CUPS_LINKED
+        return true;
+    });
+#else
+    return std::make_unique<LibraryLoad>(names, [&api](void* lib) {
+        bool all = true;
+#define NIMBLETON_CUPS_LOOKUP(f)                                            \
+    api.f = reinterpret_cast<decltype(&::f)>(LibraryLoad::symbol(lib, #f)); \
+    all = all && api.f != nullptr;
+        NIMBLETON_CUPS_FUNCTIONS(NIMBLETON_CUPS_LOOKUP)
+#undef NIMBLETON_CUPS_LOOKUP
+        return all;
+    });
+#endif
+}
+
+}  // namespace
+
+std::vector<std::string> CupsPrinter::defaultLibraryNames() {
+    return {"libcups.so.2", "libcups.so", "libcups.2.dylib"};
+}
 
 // ---- the base: one job, polled once a frame
 
@@ -86,37 +157,40 @@ Printer::Result failed(const std::string& what) {
     return r;
 }
 
-std::string lastCupsError() {
-    const char* s = cupsLastErrorString();
+std::string lastCupsError(const CupsApi& api) {
+    const char* s = api.cupsLastErrorString();
     return s && *s ? s : "unknown error";
 }
 
 // Owns what one job opens, so every way out closes it.
 struct CupsJob {
+    const CupsApi& api;
     cups_dest_t* dest = nullptr;
     http_t* http = nullptr;
     cups_dinfo_t* info = nullptr;
     ~CupsJob() {
-        if (info) cupsFreeDestInfo(info);
-        if (http) httpClose(http);
-        if (dest) cupsFreeDests(1, dest);
+        if (info) api.cupsFreeDestInfo(info);
+        if (http) api.httpClose(http);
+        if (dest) api.cupsFreeDests(1, dest);
     }
 };
 
 bool supports(const CupsJob& j, const char* option, const char* value) {
-    return cupsCheckDestSupported(j.http, j.dest, j.info, option, value) != 0;
+    const CupsApi& api = j.api;
+    return api.cupsCheckDestSupported(j.http, j.dest, j.info, option, value) != 0;
 }
 
 // The lowest resolution of at least 150 dpi the printer takes for PWG raster (300 when it says none).
 void pickResolution(const CupsJob& j, int& xdpi, int& ydpi) {
+    const CupsApi& api = j.api;
     xdpi = ydpi = 300;
-    ipp_attribute_t* a = cupsFindDestSupported(j.http, j.dest, j.info, "pwg-raster-document-resolution");
+    ipp_attribute_t* a = api.cupsFindDestSupported(j.http, j.dest, j.info, "pwg-raster-document-resolution");
     if (!a) return;
     int best = 0, bestY = 0;
-    for (int i = 0; i < ippGetCount(a); ++i) {
+    for (int i = 0; i < api.ippGetCount(a); ++i) {
         int y = 0;
         ipp_res_t units;
-        int x = ippGetResolution(a, i, &y, &units);
+        int x = api.ippGetResolution(a, i, &y, &units);
         if (units == IPP_RES_PER_CM) {
             x = int(x * 2.54);
             y = int(y * 2.54);
@@ -168,34 +242,37 @@ void sample(const Printer::Picture& pic, double px, double py, std::uint8_t out[
 }
 
 ssize_t writeToPrinter(void* ctx, unsigned char* buffer, size_t bytes) {
-    auto* http = static_cast<http_t*>(ctx);
-    return cupsWriteRequestData(http, reinterpret_cast<const char*>(buffer), bytes) == HTTP_STATUS_CONTINUE
+    auto* j = static_cast<const CupsJob*>(ctx);
+    return j->api.cupsWriteRequestData(j->http, reinterpret_cast<const char*>(buffer), bytes) ==
+                   HTTP_STATUS_CONTINUE
                ? ssize_t(bytes)
                : -1;
 }
 
 bool sendRaster(const CupsJob& j, const Printer::Picture& pic, const cups_size_t& size, bool color,
                 std::string& error) {
+    const CupsApi& api = j.api;
     int xdpi, ydpi;
     pickResolution(j, xdpi, ydpi);
-    pwg_media_t* media = pwgMediaForPWG(size.media);
-    if (!media) media = pwgMediaForSize(size.width, size.length);
+    pwg_media_t* media = api.pwgMediaForPWG(size.media);
+    if (!media) media = api.pwgMediaForSize(size.width, size.length);
     if (!media) {
         error = "the printer's paper size is unknown";
         return false;
     }
     cups_page_header2_t header;
-    if (!cupsRasterInitPWGHeader(&header, media, color ? "srgb_8" : "sgray_8", xdpi, ydpi, "one-sided",
-                                 nullptr)) {
-        error = std::string("cannot describe the page: ") + cupsRasterErrorString();
+    if (!api.cupsRasterInitPWGHeader(&header, media, color ? "srgb_8" : "sgray_8", xdpi, ydpi, "one-sided",
+                                     nullptr)) {
+        error = std::string("cannot describe the page: ") + api.cupsRasterErrorString();
         return false;
     }
-    cups_raster_t* ras = cupsRasterOpenIO(writeToPrinter, j.http, CUPS_RASTER_WRITE_PWG);
+    cups_raster_t* ras =
+        api.cupsRasterOpenIO(writeToPrinter, const_cast<CupsJob*>(&j), CUPS_RASTER_WRITE_PWG);
     if (!ras) {
-        error = std::string("cannot write the page: ") + cupsRasterErrorString();
+        error = std::string("cannot write the page: ") + api.cupsRasterErrorString();
         return false;
     }
-    bool ok = cupsRasterWriteHeader2(ras, &header) != 0;
+    bool ok = api.cupsRasterWriteHeader2(ras, &header) != 0;
     int pageW = int(header.cupsWidth), pageH = int(header.cupsHeight);
     Placement at = place(pic, size, pageW, pageH, xdpi, ydpi);
     std::vector<std::uint8_t> row(header.cupsBytesPerLine);
@@ -227,38 +304,46 @@ bool sendRaster(const CupsJob& j, const Printer::Picture& pic, const cups_size_t
                 }
             }
         }
-        ok = cupsRasterWritePixels(ras, row.data(), header.cupsBytesPerLine) == header.cupsBytesPerLine;
+        ok = api.cupsRasterWritePixels(ras, row.data(), header.cupsBytesPerLine) == header.cupsBytesPerLine;
     }
-    cupsRasterClose(ras);
-    if (!ok) error = "the page could not be sent: " + lastCupsError();
+    api.cupsRasterClose(ras);
+    if (!ok) error = "the page could not be sent: " + lastCupsError(api);
     return ok;
 }
 
 }  // namespace
 
-Printer::Result CupsPrinter::printNow(const Options& o, const Picture& pic, const std::string& title) {
+Printer::Result CupsPrinter::printNow(const Options& o, const Picture& pic, const std::string& title,
+                                      const std::vector<std::string>& libraryNames) {
+    CupsApi api;
+    auto load = loadCups(api, libraryNames);
+    if (!load->wait()) {
+        Result r = failed(std::string(kUnsupported) + " (libcups: " + load->failure() + ")");
+        r.unsupported = true;
+        return r;
+    }
     // The service setting of libcups belongs to the calling thread.
-    if (!o.server.empty()) cupsSetServer(o.server.c_str());
-    CupsJob j;
+    if (!o.server.empty()) api.cupsSetServer(o.server.c_str());
+    CupsJob j{api};
     bool byAddress = o.destination.rfind("ipp://", 0) == 0 || o.destination.rfind("ipps://", 0) == 0;
     if (byAddress)
-        j.dest = cupsGetDestWithURI(nullptr, o.destination.c_str());
+        j.dest = api.cupsGetDestWithURI(nullptr, o.destination.c_str());
     else
-        j.dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, o.destination.empty() ? nullptr : o.destination.c_str(),
-                                  nullptr);
+        j.dest = api.cupsGetNamedDest(CUPS_HTTP_DEFAULT,
+                                      o.destination.empty() ? nullptr : o.destination.c_str(), nullptr);
     if (!j.dest)
         return failed(
             (o.destination.empty() ? std::string("no default printer") : "no printer " + o.destination) +
-            ": " + lastCupsError());
+            ": " + lastCupsError(api));
     int cancel = 0;
     char resource[1024];
     // A printer named by its address is reached directly; a queue through the print service.
-    j.http = cupsConnectDest(j.dest, byAddress ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE, o.timeoutMs,
-                             &cancel, resource, sizeof resource, nullptr, nullptr);
-    if (!j.http) return failed("the printer cannot be reached: " + lastCupsError());
-    httpSetTimeout(j.http, o.timeoutMs / 1000.0, nullptr, nullptr);
-    j.info = cupsCopyDestInfo(j.http, j.dest);
-    if (!j.info) return failed("the printer does not answer: " + lastCupsError());
+    j.http = api.cupsConnectDest(j.dest, byAddress ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE,
+                                 o.timeoutMs, &cancel, resource, sizeof resource, nullptr, nullptr);
+    if (!j.http) return failed("the printer cannot be reached: " + lastCupsError(api));
+    api.httpSetTimeout(j.http, o.timeoutMs / 1000.0, nullptr, nullptr);
+    j.info = api.cupsCopyDestInfo(j.http, j.dest);
+    if (!j.info) return failed("the printer does not answer: " + lastCupsError(api));
 
     const char* format = nullptr;
     if (supports(j, "document-format", "image/pwg-raster"))
@@ -273,7 +358,7 @@ Printer::Result CupsPrinter::printNow(const Options& o, const Picture& pic, cons
     if (!format) return failed("the printer takes no 8-bit raster");
 
     cups_size_t size{};
-    if (!cupsGetDestMediaDefault(j.http, j.dest, j.info, 0, &size)) {
+    if (!api.cupsGetDestMediaDefault(j.http, j.dest, j.info, 0, &size)) {
         std::strncpy(size.media, "iso_a4_210x297mm", sizeof size.media - 1);
         size.width = 21000;
         size.length = 29700;
@@ -281,11 +366,11 @@ Printer::Result CupsPrinter::printNow(const Options& o, const Picture& pic, cons
     }
 
     Result r;
-    ipp_status_t st = cupsCreateDestJob(j.http, j.dest, j.info, &r.jobId, title.c_str(), 0, nullptr);
-    if (st > IPP_STATUS_OK_CONFLICTING) return failed("the printer refused the job: " + lastCupsError());
-    if (cupsStartDestDocument(j.http, j.dest, j.info, r.jobId, title.c_str(), format, 0, nullptr, 1) !=
+    ipp_status_t st = api.cupsCreateDestJob(j.http, j.dest, j.info, &r.jobId, title.c_str(), 0, nullptr);
+    if (st > IPP_STATUS_OK_CONFLICTING) return failed("the printer refused the job: " + lastCupsError(api));
+    if (api.cupsStartDestDocument(j.http, j.dest, j.info, r.jobId, title.c_str(), format, 0, nullptr, 1) !=
         HTTP_STATUS_CONTINUE)
-        return failed("the printer refused the picture: " + lastCupsError());
+        return failed("the printer refused the picture: " + lastCupsError(api));
     std::string error;
     bool sent = false;
     if (!std::strcmp(format, "image/pwg-raster")) {
@@ -296,13 +381,14 @@ Printer::Result CupsPrinter::printNow(const Options& o, const Picture& pic, cons
                                                pic.height, 24, pic.width * 3, SDL_PIXELFORMAT_RGB24);
         std::vector<std::uint8_t> jpeg = s ? JpegEncoder::encode(s, 90, &error) : std::vector<std::uint8_t>{};
         if (s) SDL_FreeSurface(s);
-        sent = !jpeg.empty() && cupsWriteRequestData(j.http, reinterpret_cast<const char*>(jpeg.data()),
-                                                     jpeg.size()) == HTTP_STATUS_CONTINUE;
-        if (!sent) error = "the picture could not be sent: " + (error.empty() ? lastCupsError() : error);
+        sent = !jpeg.empty() && api.cupsWriteRequestData(j.http, reinterpret_cast<const char*>(jpeg.data()),
+                                                         jpeg.size()) == HTTP_STATUS_CONTINUE;
+        if (!sent) error = "the picture could not be sent: " + (error.empty() ? lastCupsError(api) : error);
     }
-    ipp_status_t fin = cupsFinishDestDocument(j.http, j.dest, j.info);
+    ipp_status_t fin = api.cupsFinishDestDocument(j.http, j.dest, j.info);
     if (!sent) return failed(error);
-    if (fin > IPP_STATUS_OK_CONFLICTING) return failed("the printer refused the picture: " + lastCupsError());
+    if (fin > IPP_STATUS_OK_CONFLICTING)
+        return failed("the printer refused the picture: " + lastCupsError(api));
     r.ok = true;
     r.message = "job " + std::to_string(r.jobId) + " sent to " +
                 std::string(j.dest->name ? j.dest->name : "the printer");
@@ -313,6 +399,9 @@ CupsPrinter::CupsPrinter() { options_.destination = NIMBLETON_PRINTER; }
 
 CupsPrinter::CupsPrinter(Options options) : options_(std::move(options)) {}
 
+CupsPrinter::CupsPrinter(Options options, std::vector<std::string> libraryNames)
+    : options_(std::move(options)), libraryNames_(std::move(libraryNames)) {}
+
 CupsPrinter::~CupsPrinter() {
     if (worker_.joinable()) worker_.join();
     for (auto& t : abandoned_)
@@ -322,17 +411,18 @@ CupsPrinter::~CupsPrinter() {
 void CupsPrinter::start(Picture picture, std::string title) {
     if (worker_.joinable()) worker_.join();
     work_ = std::make_shared<Work>();
-    worker_ =
-        std::thread([work = work_, options = options_, pic = std::move(picture), title = std::move(title)] {
-            work->result = printNow(options, pic, title);
-            work->finished.store(true, std::memory_order_release);
-        });
+    worker_ = std::thread([work = work_, options = options_, names = libraryNames_, pic = std::move(picture),
+                           title = std::move(title)] {
+        work->result = printNow(options, pic, title, names);
+        work->finished.store(true, std::memory_order_release);
+    });
 }
 
 bool CupsPrinter::poll(Result& result) {
     if (!work_ || !work_->finished.load(std::memory_order_acquire)) return false;
     worker_.join();
     result = work_->result;
+    if (result.unsupported) log("[Printer] " + result.message);
     work_.reset();
     return true;
 }

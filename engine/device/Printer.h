@@ -18,6 +18,10 @@
 #include "engine/core/Subscription.h"
 #include "engine/display/Raster.h"
 
+#ifndef NIMBLETON_LINK_CUPS
+#define NIMBLETON_LINK_CUPS 0
+#endif
+
 namespace engine {
 
 class Printer {
@@ -26,6 +30,7 @@ public:
         bool ok = false;
         std::string message;  // what went wrong, or where the job went
         int jobId = 0;
+        bool unsupported = false;  // the device has no print service the app can use
     };
     using Done = std::function<void(const Result&)>;
     // An opaque copy of the picture, 8-bit RGB rows without padding.
@@ -56,7 +61,9 @@ private:
 };
 
 // The desktop's print service through libcups. The job runs on a worker thread of its own because
-// libcups blocks on the network; the worker touches only its copy of the picture and its result.
+// libcups blocks on the network; the worker touches only its copy of the picture and its result. The
+// worker also opens libcups (at the first print, not at start); without it the result says printing is
+// unsupported, and the log says so once per print.
 class CupsPrinter : public Printer {
 public:
     struct Options {
@@ -67,14 +74,22 @@ public:
         // Longest wait for one answer of the service.
         int timeoutMs = 10000;
     };
+    static std::vector<std::string> defaultLibraryNames();
+    // libcups is linked into the program (the names are not used).
+    static constexpr bool kLibraryLinkedIn = NIMBLETON_LINK_CUPS != 0;
+    // The message of a print on a device without libcups.
+    static constexpr const char* kUnsupported = "printing is not supported on this device";
     // The destination from the build setting NIMBLETON_PRINTER (empty: the default printer).
     CupsPrinter();
     explicit CupsPrinter(Options options);
+    // With libcups looked for under these names.
+    CupsPrinter(Options options, std::vector<std::string> libraryNames);
     // Waits for a worker still running (its waits are bounded by the timeout).
     ~CupsPrinter() override;
 
     // Prints synchronously on the calling thread (the worker's body).
-    static Result printNow(const Options& options, const Picture& picture, const std::string& title);
+    static Result printNow(const Options& options, const Picture& picture, const std::string& title,
+                           const std::vector<std::string>& libraryNames = defaultLibraryNames());
 
 protected:
     void start(Picture picture, std::string title) override;
@@ -87,6 +102,7 @@ private:
         Result result;
     };
     Options options_;
+    std::vector<std::string> libraryNames_ = defaultLibraryNames();
     std::shared_ptr<Work> work_;
     std::thread worker_;
     std::vector<std::thread> abandoned_;

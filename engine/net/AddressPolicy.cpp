@@ -1,11 +1,10 @@
 #include "engine/net/AddressPolicy.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/net/UrlEncoding.h"
@@ -25,25 +24,84 @@ struct UrlParts {
     std::string host;
 };
 
-// Parsed by libcurl's own URL parser, so the host judged here is the host the request goes to.
-std::optional<UrlParts> partsOf(std::string_view url) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
-    if (!u) return std::nullopt;
-    std::string text(url);
-    // The client guesses a scheme for an address without one, as libcurl does; so does this.
-    if (curl_url_set(u.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME) !=
-        CURLUE_OK)
-        return std::nullopt;
-    UrlParts parts;
-    for (auto [part, into] :
-         {std::pair{CURLUPART_SCHEME, &parts.scheme}, std::pair{CURLUPART_HOST, &parts.host}}) {
-        char* value = nullptr;
-        if (curl_url_get(u.get(), part, &value, 0) != CURLUE_OK || !value) return std::nullopt;
-        *into = value;
-        curl_free(value);
+bool isSchemeChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+// The scheme libcurl guesses for an address written without one (by its host's first label).
+std::string guessedScheme(std::string_view rest) {
+    for (const char* s : {"ftp", "dict", "ldap", "imap", "smtp", "pop3"}) {
+        std::string prefix = std::string(s) + ".";
+        if (lower(rest.substr(0, prefix.size())) == prefix) return s;
     }
-    parts.scheme = lower(parts.scheme);
+    return "http";
+}
+
+bool validHost(std::string_view host) {
+    if (host.empty()) return false;
+    if (host.front() == '[') {
+        // An IPv6 address, maybe with a zone ("[fe80::1%25eth0]").
+        if (host.size() < 3 || host.back() != ']') return false;
+        for (char c : host.substr(1, host.size() - 2))
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.' && c != '%' &&
+                !std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '~')
+                return false;
+        return true;
+    }
+    // The characters libcurl refuses in a host name.
+    return host.find_first_of(" \r\n\t/:#?!@{}[]\\$'\"^`*<>=;,+&()%") == std::string_view::npos;
+}
+
+// The scheme and host of an address, read as libcurl reads it (a scheme is guessed when there is none;
+// user details before an "@" are no part of the host). Where this reading and libcurl's could differ,
+// it is the stricter one; the client checks each request again with libcurl's own reading before it
+// is sent (HttpClient), so this one serves to refuse early, without the library.
+std::optional<UrlParts> partsOf(std::string_view url) {
+    UrlParts parts;
+    std::string_view rest = url;
+    std::size_t colon = url.find(':');
+    bool named = colon != std::string_view::npos && colon > 0 &&
+                 std::isalpha(static_cast<unsigned char>(url[0])) &&
+                 std::all_of(url.begin(), url.begin() + colon, isSchemeChar);
+    std::size_t slashes = 0;
+    if (named)
+        while (colon + 1 + slashes < url.size() && url[colon + 1 + slashes] == '/') ++slashes;
+    if (named && slashes > 0) {
+        if (slashes > 3) return std::nullopt;
+        parts.scheme = lower(url.substr(0, colon));
+        rest = url.substr(colon + 1 + slashes);
+    } else {
+        parts.scheme = guessedScheme(rest);
+    }
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    std::size_t at = authority.find('@');
+    std::string_view hostPort = at == std::string_view::npos ? authority : authority.substr(at + 1);
+    std::string_view host, port;
+    if (!hostPort.empty() && hostPort.front() == '[') {
+        std::size_t close = hostPort.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        host = hostPort.substr(0, close + 1);
+        std::string_view after = hostPort.substr(close + 1);
+        if (!after.empty() && after.front() != ':') return std::nullopt;
+        port = after.empty() ? after : after.substr(1);
+    } else {
+        std::size_t c = hostPort.find(':');
+        host = hostPort.substr(0, c);
+        port = c == std::string_view::npos ? std::string_view{} : hostPort.substr(c + 1);
+    }
+    if (!validHost(host) || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    if (!port.empty() && std::stoi(std::string(port)) > 65535) return std::nullopt;
+    parts.host = std::string(host);
     return parts;
+}
+
+std::optional<std::string> judge(const std::string& scheme, const std::string& host, bool plainHttpAllowed) {
+    if (scheme != "http" || plainHttpAllowed) return std::nullopt;
+    if (AddressPolicy::isLoopbackHost(host)) return std::nullopt;
+    return "refused: plain http to " + host.substr(0, 100) +
+           ", a host other than loopback; such a server must be reached over https";
 }
 
 }  // namespace
@@ -69,10 +127,12 @@ bool AddressPolicy::isLoopbackHost(std::string_view host) {
 std::optional<std::string> AddressPolicy::refusal(std::string_view url, bool plainHttpAllowed) {
     auto parts = partsOf(encodeUnsafeUrlBytes(std::string(url)));
     if (!parts) return "refused: the address cannot be read";
-    if (parts->scheme != "http" || plainHttpAllowed) return std::nullopt;
-    if (isLoopbackHost(parts->host)) return std::nullopt;
-    return "refused: plain http to " + parts->host.substr(0, 100) +
-           ", a host other than loopback; such a server must be reached over https";
+    return judge(parts->scheme, parts->host, plainHttpAllowed);
+}
+
+std::optional<std::string> AddressPolicy::refusalOfParts(std::string_view scheme, std::string_view host,
+                                                         bool plainHttpAllowed) {
+    return judge(lower(scheme), std::string(host), plainHttpAllowed);
 }
 
 bool AddressPolicy::isPlainHttp(std::string_view url) {

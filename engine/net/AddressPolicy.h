@@ -25,6 +25,9 @@ public:
     // schemes than http and https are left to the client, which refuses them itself.
     static std::optional<std::string> refusal(std::string_view url,
                                               bool plainHttpAllowed = kPlainHttpAllowed);
+    // The same judgement of an address the HTTP library has taken apart itself.
+    static std::optional<std::string> refusalOfParts(std::string_view scheme, std::string_view host,
+                                                     bool plainHttpAllowed = kPlainHttpAllowed);
     // "localhost", 127.0.0.0/8 and ::1 (also written as an IPv4-mapped address). Host names that merely
     // end in "localhost" are not taken on trust.
     static bool isLoopbackHost(std::string_view host);

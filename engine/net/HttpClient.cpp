@@ -1,11 +1,8 @@
 #include "engine/net/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/net/AddressPolicy.h"
+#include "engine/net/CurlApi.h"
 
 namespace engine {
 namespace detail {
@@ -23,9 +21,22 @@ bool isSet(const std::weak_ptr<void>& w) {
     return w.owner_before(std::weak_ptr<void>{}) || std::weak_ptr<void>{}.owner_before(w);
 }
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The address policy's judgement of an address as libcurl itself reads it, where the request goes.
+std::optional<std::string> curlRefusal(const CurlApi& api, const std::string& url) {
+    std::unique_ptr<CURLU, decltype(api.curl_url_cleanup)> u(api.curl_url(), api.curl_url_cleanup);
+    if (!u) return "refused: the address cannot be read";
+    if (api.curl_url_set(u.get(), CURLUPART_URL, url.c_str(),
+                         CURLU_NON_SUPPORT_SCHEME | CURLU_GUESS_SCHEME) != CURLUE_OK)
+        return "refused: the address cannot be read";
+    std::string scheme, host;
+    for (auto [part, into] : {std::pair{CURLUPART_SCHEME, &scheme}, std::pair{CURLUPART_HOST, &host}}) {
+        char* value = nullptr;
+        if (api.curl_url_get(u.get(), part, &value, 0) != CURLUE_OK || !value)
+            return "refused: the address cannot be read";
+        *into = value;
+        api.curl_free(value);
+    }
+    return AddressPolicy::refusalOfParts(scheme, host);
 }
 
 }  // namespace
@@ -36,6 +47,9 @@ public:
     struct Transfer {
         std::shared_ptr<HttpRequest> request;
         CURL* easy = nullptr;
+        const CurlApi* api = nullptr;
+        std::string target;  // the address as sent
+        bool post = false;
         HttpCompletion onComplete;
         HttpFailureHandler onFailure;
         std::weak_ptr<void> owner;
@@ -57,10 +71,8 @@ public:
         HttpFailure failure;
     };
 
-    HttpEngine() {
-        globalInit();
-        multi_ = curl_multi_init();
-    }
+    explicit HttpEngine(std::vector<std::string> libraryNames)
+        : load_(CurlApi::load(api_, std::move(libraryNames))) {}
 
     ~HttpEngine() { shutdown(); }
 
@@ -73,7 +85,8 @@ public:
         active_.clear();
         for (auto& n : ready_) n.transfer->request->state_ = HttpRequest::State::Cancelled;
         ready_.clear();
-        if (multi_) curl_multi_cleanup(multi_);
+        waiting_.clear();
+        if (multi_) api_.curl_multi_cleanup(multi_);
         multi_ = nullptr;
     }
 
@@ -100,16 +113,34 @@ public:
             queueFailure(std::move(t), HttpFailureKind::BadAddress, *why);
             return handle;
         }
-        if (!multi_ || !(t->easy = curl_easy_init())) {
-            queueFailure(std::move(t), HttpFailureKind::Other, "the HTTP library could not start a request");
-            return handle;
+        t->target = std::move(target);
+        if (postData) {
+            t->post = true;
+            t->postData = *postData;
+        }
+        // Handed to libcurl in poll(), once it is loaded: a request made at start does not wait for it.
+        waiting_.push_back(id);
+        active_.emplace(id, std::move(t));
+        return handle;
+    }
+
+    // Gives a waiting request to libcurl; false when it failed (its failure is queued).
+    bool attach(std::unique_ptr<Transfer>& owned) {
+        Transfer* t = owned.get();
+        const std::string& target = t->target;
+        t->api = &api_;
+        if (!multi_ || !(t->easy = api_.curl_easy_init())) {
+            queueFailure(std::move(owned), HttpFailureKind::Other,
+                         "the HTTP library could not start a request");
+            return false;
         }
         CURL* e = t->easy;
+        auto curl_easy_setopt = api_.curl_easy_setopt;
         curl_easy_setopt(e, CURLOPT_URL, target.c_str());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpEngine::onWrite);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         // A secure request never follows a redirect to plain http.
         bool secure = target.size() >= 8 &&
@@ -119,7 +150,7 @@ public:
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
         // Each request of the chain, redirects included, is judged by the address policy before it is sent.
         curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &HttpEngine::onPrereq);
-        curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_PREREQDATA, t);
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -129,18 +160,51 @@ public:
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBytes));
         // Compressed answers are welcome; the size cap applies to the unpacked bytes.
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        if (postData) {
-            t->postData = *postData;
+        if (t->post) {
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postData.size()));
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postData.c_str());
         }
-        if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
-            queueFailure(std::move(t), HttpFailureKind::Other, "the HTTP library refused the request");
-            return handle;
+        if (api_.curl_multi_add_handle(multi_, e) != CURLM_OK) {
+            queueFailure(std::move(owned), HttpFailureKind::Other, "the HTTP library refused the request");
+            return false;
         }
-        active_.emplace(id, std::move(t));
-        return handle;
+        return true;
+    }
+
+    // True once libcurl is loaded and set up; a load that failed is said once, with one log line.
+    bool libraryReady() {
+        if (library_ == Library::Loading) {
+            if (!load_->done()) return false;
+            if (load_->wait() && (multi_ = api_.curl_multi_init())) {
+                library_ = Library::Ready;
+            } else {
+                library_ = Library::Missing;
+                log("[HttpClient] libcurl could not be loaded (" +
+                    (load_->failure().empty() ? std::string("its set-up failed") : load_->failure()) +
+                    "): requests fail as they do offline");
+            }
+        }
+        return library_ == Library::Ready;
+    }
+
+    // The requests made before libcurl was there.
+    void attachWaiting() {
+        if (waiting_.empty() || (library_ == Library::Loading && !libraryReady())) return;
+        std::vector<std::uint64_t> ids = std::move(waiting_);
+        waiting_.clear();
+        for (auto id : ids) {
+            auto it = active_.find(id);
+            if (it == active_.end()) continue;  // cancelled meanwhile
+            if (library_ != Library::Ready) {
+                std::unique_ptr<Transfer> t = std::move(it->second);
+                active_.erase(it);
+                queueFailure(std::move(t), HttpFailureKind::Connection,
+                             "no connection: the HTTP library is not installed");
+                continue;
+            }
+            if (!attach(it->second)) active_.erase(it);
+        }
     }
 
     void poll() {
@@ -152,11 +216,12 @@ public:
             ~Reset() { flag = false; }
         } reset{polling_};
 
-        if (!active_.empty()) {
+        attachWaiting();
+        if (!active_.empty() && library_ == Library::Ready) {
             int running = 0;
-            curl_multi_perform(multi_, &running);
+            api_.curl_multi_perform(multi_, &running);
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            while (CURLMsg* msg = api_.curl_multi_info_read(multi_, &left)) {
                 if (msg->msg != CURLMSG_DONE) continue;
                 finish(msg->easy_handle, msg->data.result);
             }
@@ -211,9 +276,9 @@ private:
     static int onPrereq(void* user, char* primaryIp, char*, int, int) {
         auto* t = static_cast<Transfer*>(user);
         char* effective = nullptr;
-        curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
+        t->api->curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &effective);
         std::string now = effective ? effective : "";
-        std::optional<std::string> why = AddressPolicy::refusal(now);
+        std::optional<std::string> why = curlRefusal(*t->api, now);
         // A loopback name must also have led to a loopback address.
         if (!why && !AddressPolicy::kPlainHttpAllowed && AddressPolicy::isPlainHttp(now) && primaryIp &&
             !AddressPolicy::isLoopbackAddress(primaryIp)) {
@@ -226,8 +291,8 @@ private:
 
     void detach(Transfer& t) {
         if (!t.easy) return;
-        if (multi_) curl_multi_remove_handle(multi_, t.easy);
-        curl_easy_cleanup(t.easy);
+        if (multi_) api_.curl_multi_remove_handle(multi_, t.easy);
+        api_.curl_easy_cleanup(t.easy);
         t.easy = nullptr;
     }
 
@@ -242,14 +307,14 @@ private:
 
     void finish(CURL* easy, CURLcode code) {
         Transfer* raw = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+        api_.curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
         if (!raw) return;
         auto it = active_.find(raw->request->id_);
         if (it == active_.end()) return;
         std::unique_ptr<Transfer> t = std::move(it->second);
         active_.erase(it);
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        api_.curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         Notice n;
         if (code == CURLE_OK && status < 400) {
             n.ok = true;
@@ -263,9 +328,9 @@ private:
         ready_.push_back(std::move(n));
     }
 
-    static HttpFailure describe(Transfer& t, CURLcode code, int status) {
+    HttpFailure describe(Transfer& t, CURLcode code, int status) const {
         HttpFailure f;
-        std::string detail = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+        std::string detail = t.error[0] ? std::string(t.error) : std::string(api_.curl_easy_strerror(code));
         if (!t.refused.empty()) {
             f.kind = HttpFailureKind::BadAddress;
             f.reason = t.refused;
@@ -359,8 +424,14 @@ private:
         }
     }
 
+    enum class Library { Loading, Ready, Missing };
+    CurlApi api_;
+    // Declared after the table it fills: destroyed first, so its thread is joined before the table goes.
+    std::unique_ptr<LibraryLoad> load_;
+    Library library_ = Library::Loading;
     CURLM* multi_ = nullptr;
     std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> active_;
+    std::vector<std::uint64_t> waiting_;  // requests not yet given to libcurl, in the order made
     std::vector<Notice> ready_;
     std::uint64_t nextId_ = 1;
     bool polling_ = false;
@@ -377,7 +448,10 @@ void HttpRequest::cancel() {
     state_ = State::Cancelled;
 }
 
-HttpClient::HttpClient() : engine_(std::make_shared<detail::HttpEngine>()) {}
+HttpClient::HttpClient() : HttpClient(CurlApi::defaultNames()) {}
+
+HttpClient::HttpClient(std::vector<std::string> libraryNames)
+    : engine_(std::make_shared<detail::HttpEngine>(std::move(libraryNames))) {}
 
 HttpClient::~HttpClient() { engine_->shutdown(); }
 

@@ -1,6 +1,8 @@
 #pragma once
 // HTTP for the app's one thread: requests run on libcurl's multi interface and advance only in poll(),
-// which the frame loop calls once per frame; nothing blocks and no thread is started. Every notice
+// which the frame loop calls once per frame; nothing blocks. libcurl is loaded on a thread of its own
+// when the client is made; requests made before it is there wait for it in poll(). Without it, requests
+// fail as they do offline. Every notice
 // (completion or failure) is delivered from poll(), never from the call that starts a request.
 // Certificates are always checked; only http and https addresses are followed, and plain http only to
 // loopback (AddressPolicy), for the first request and every redirect alike.
@@ -8,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/net/HttpRequest.h"
 #include "engine/net/NetworkWatcher.h"
@@ -21,6 +24,8 @@ public:
     static constexpr std::size_t kDefaultMaxBytes = 4u * 1024u * 1024u;
 
     HttpClient();
+    // With libcurl looked for under these names (the default: CurlApi::defaultNames()).
+    explicit HttpClient(std::vector<std::string> libraryNames);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

@@ -17,6 +17,7 @@
 
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/core/App.h"
+#include "engine/core/Log.h"
 #include "engine/core/Platform.h"
 #include "engine/device/Printer.h"
 #include "engine/display/Bitmap.h"
@@ -203,6 +204,24 @@ TEST_F(PrinterTest, NoPrintServiceIsReportedAndTheGameGoesOn) {
     Printer::Result r = printAndWait(printer, framesRun);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.message.empty());
+    EXPECT_FALSE(printer.busy());
+}
+
+TEST_F(PrinterTest, WithoutLibcupsPrintingIsUnsupportedAndSaidInTheLog) {
+    if (CupsPrinter::kLibraryLinkedIn) GTEST_SKIP() << "libcups is linked into this build";
+    LogCapture log;
+    CupsPrinter printer({"", "ipp://127.0.0.1:" + std::to_string(freePort()) + "/ipp/print", 2000},
+                        {"libnimbleton-no-such-cups.so.9"});
+    int framesRun = 0;
+    Printer::Result r = printAndWait(printer, framesRun);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.unsupported);
+    EXPECT_EQ(r.message,
+              "printing is not supported on this device (libcups: none of libnimbleton-no-such-cups.so.9 "
+              "could be loaded)");
+    EXPECT_EQ(log.text(),
+              "[Printer] printing is not supported on this device (libcups: none of "
+              "libnimbleton-no-such-cups.so.9 could be loaded)\n");
     EXPECT_FALSE(printer.busy());
 }
 

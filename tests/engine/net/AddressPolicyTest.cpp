@@ -48,6 +48,8 @@ TEST(AddressPolicyTest, PlainHttpOnlyToLoopback) {
         {"http://127.0.0.1@evil.example/", true},
         {"http://127.0.0.1:80@evil.example/", true},
         {"consent.example.org/consent.php", true},  // libcurl would guess http
+        {"localhost:8765/consent/", false},
+        {"http:/127.0.0.1/", false},  // libcurl takes one to three slashes
         {"http://consent.example.org/?int_age=7&str_country=DE Côte", true},
     };
     for (const Case& c : cases) {
@@ -59,6 +61,17 @@ TEST(AddressPolicyTest, PlainHttpOnlyToLoopback) {
         // The build setting for local testing lets any plain http address through.
         if (std::string(c.url).find('%') == std::string::npos) {
             EXPECT_FALSE(AddressPolicy::refusal(c.url, true).has_value()) << c.url;
+        }
+    }
+}
+
+TEST(AddressPolicyTest, AnAddressThatCannotBeReadIsRefusedEvenWherePlainHttpIsAllowed) {
+    for (const char* url : {"http://", "http://a@b@127.0.0.1/", "http://127.0.0.1:99999/", "http://[::1/",
+                            "http:////127.0.0.1/", "http://127.0.0.1:80:81/", "http://[::1]x/"}) {
+        for (bool allowed : {false, true}) {
+            EXPECT_EQ(AddressPolicy::refusal(url, allowed).value_or("(none)"),
+                      "refused: the address cannot be read")
+                << url;
         }
     }
 }

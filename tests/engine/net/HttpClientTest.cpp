@@ -5,8 +5,10 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/net/CurlApi.h"
 #include "engine/net/HttpClient.h"
 #include "tools/refserver/RefServer.h"
 
@@ -159,6 +161,36 @@ TEST_F(HttpClientTest, NoServerIsAConnectionFailure) {
     ASSERT_TRUE(pollUntil([&] { return out.done(); }));
     ASSERT_TRUE(out.failure);
     EXPECT_EQ(out.failure->kind, HttpFailureKind::Connection) << out.failure->reason;
+}
+
+TEST(HttpClientLibraryTest, WithoutLibcurlRequestsFailAsOfflineWithOneLogLine) {
+    if (engine::CurlApi::kLinkedIn) GTEST_SKIP() << "libcurl is linked into this build";
+    refserver::RefServer server;
+    ASSERT_TRUE(server.start());
+    engine::LogCapture log;
+    HttpClient client({"libnimbleton-no-such-curl.so.9"});
+    std::vector<HttpFailure> failures;
+    for (const char* path : {"/diag/echo?a=1", "/diag/echo?a=2"})
+        client.get(
+            server.baseUrl() + path, [](const HttpResponse&) { ADD_FAILURE() << "answered without libcurl"; },
+            [&](const HttpFailure& f) { failures.push_back(f); });
+    auto end = std::chrono::steady_clock::now() + 5s;
+    while (failures.size() < 2 && std::chrono::steady_clock::now() < end) {
+        client.poll();
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(failures.size(), 2u);
+    for (const auto& f : failures) {
+        EXPECT_EQ(f.kind, HttpFailureKind::Connection);
+        EXPECT_EQ(f.reason, "no connection: the HTTP library is not installed");
+    }
+    EXPECT_EQ(client.pendingCount(), 0u);
+    const std::string text = log.text();
+    const std::string line =
+        "[HttpClient] libcurl could not be loaded (none of libnimbleton-no-such-curl.so.9 could be "
+        "loaded): requests fail as they do offline\n";
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line), text.rfind(line)) << "said more than once:\n" << text;
 }
 
 TEST_F(HttpClientTest, AnAddressThatCannotBeUsedFailsFromPollNotFromTheCall) {

@@ -1,0 +1,48 @@
+#pragma once
+// A shared library opened by name while the frame thread goes on. The first of the names that opens is
+// loaded with its symbols kept out of the program's own lookup scope (RTLD_LOCAL), and `fill` takes
+// the functions from it (with dlsym, see symbol()) and runs its one-time set-up; all that happens on a
+// thread of its own, started by the constructor. done() looks without waiting; wait() joins.
+//
+// The library is never closed: its threads and exit handlers may outlive any one user of it.
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+class LibraryLoad {
+public:
+    // Takes the functions from the opened library; false when it lacks one (the load then fails).
+    using Fill = std::function<bool(void* handle)>;
+
+    LibraryLoad(std::vector<std::string> names, Fill fill);
+    // A load that is over before it starts: the functions were linked in (fill is called with no
+    // handle, here, on the calling thread).
+    explicit LibraryLoad(Fill fill);
+    ~LibraryLoad();
+    LibraryLoad(const LibraryLoad&) = delete;
+    LibraryLoad& operator=(const LibraryLoad&) = delete;
+
+    bool done() const { return done_.load(std::memory_order_acquire); }
+    // Waits for the end of the load; true when the library and all its functions are there.
+    bool wait();
+    // After the end: why the load failed (empty when it did not), for the caller's one log line.
+    const std::string& failure() const { return failure_; }
+
+    // The named function of an opened library, or null.
+    static void* symbol(void* handle, const char* name);
+
+private:
+    std::vector<std::string> names_;
+    Fill fill_;
+    bool ok_ = false;
+    std::string failure_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+    void load();
+};
+
+}  // namespace engine
