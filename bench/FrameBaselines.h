@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,14 +46,38 @@ inline void copyFrames(benchmark::State& state, bool blended) {
 inline void BM_TextureCopy(benchmark::State& state) { copyFrames(state, false); }
 inline void BM_BlendedTextureCopy(benchmark::State& state) { copyFrames(state, true); }
 
+// Keeps each benchmark's time per iteration: the median of its repetitions when it repeats, so a
+// ratio is not taken from one unlucky stretch of a shared machine.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (auto& r : runs)
-            if (!r.error_occurred && r.iterations > 0) ns[r.run_name.function_name] = r.GetAdjustedRealTime();
+        for (auto& r : runs) {
+            if (r.error_occurred || r.iterations <= 0) continue;
+            const std::string name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median") {
+                    ns[name] = r.GetAdjustedRealTime();
+                    medians.insert(name);
+                }
+            } else if (!medians.count(name)) {
+                ns[name] = r.GetAdjustedRealTime();
+            }
+        }
     }
     std::map<std::string, double> ns;
+    std::set<std::string> medians;
 };
+
+// The program's arguments with five repetitions of each benchmark (their median, mean and spread
+// reported) unless the caller asked for repetitions itself.
+inline std::vector<char*> withRepetitions(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0) return args;
+    args.insert(args.begin() + 1, {const_cast<char*>("--benchmark_repetitions=5"),
+                                   const_cast<char*>("--benchmark_report_aggregates_only=true")});
+    return args;
+}
 
 }  // namespace bench

@@ -161,8 +161,10 @@ BENCHMARK(BM_ConsentPopupFrame)->Iterations(kSceneFrames);
 
 int main(int argc, char** argv) {
     engine::Platform platform(true);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    auto args = bench::withRepetitions(argc, argv);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     bench::RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     auto& t = rep.ns;
