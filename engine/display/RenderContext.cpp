@@ -234,7 +234,8 @@ void RenderContext::drawRaster(const Raster& raster, const Rect& dst, const Matr
         if (!SDL_IntersectRect(&bb, &screen, &c.bounds)) return;
         resolveClear(false);
         c.kind = DrawCommand::Kind::Transformed;
-        c.part = s, c.m = fromPixels;
+        // Sampled within what the picture holds: a part reaching past its edges draws nothing there.
+        c.part = part, c.m = fromPixels;
         submit(std::move(c));
         return;
     }

@@ -240,6 +240,35 @@ TEST(TurnTest, TurnedAndScaledDrawsAreThePlainPerPixelFormExactly) {
     }
 }
 
+TEST(TurnTest, APartReachingPastThePictureDrawsOnlyWhatThePictureHolds) {
+    Platform platform{true};
+    Surface screen;
+    SDL_FillRect(screen.s, nullptr, 0xFF204060u);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(screen.s);
+    {
+        TextureCache cache{renderer};
+        auto pic = Raster::create(40, 30);
+        SDL_FillRect(pic->surface(), nullptr, 0xFFFF0000u);
+        pic->touch();
+        pic->noteOpacity();
+        // Source columns 20..79 and rows 10..59 of a 40 x 30 picture, drawn at 1:1, turned 30 degrees.
+        const SDL_Rect src{20, 10, 60, 50};
+        const Matrix world = Matrix::translate(600, 300) * Matrix::rotateDeg(30);
+        RenderContext ctx(renderer, cache);
+        ctx.softwareTarget = screen.s;
+        ctx.drawRaster(*pic, Rect{0, 0, 60, 50}, world, ColorTransform{}, &src);
+        ctx.finish();
+        auto at = [&](double lx, double ly) {
+            Point p = world.apply({lx, ly});
+            return px(screen.s, int(p.x), int(p.y));
+        };
+        EXPECT_EQ(at(10, 10), 0xFFFF0000u);  // source 30, 20: inside the picture
+        EXPECT_EQ(at(45, 10), 0xFF204060u);  // source 65, 20: right of it
+        EXPECT_EQ(at(10, 40), 0xFF204060u);  // source 30, 50: below it
+    }
+    SDL_DestroyRenderer(renderer);
+}
+
 namespace {
 
 // A screen drawn as the app draws it, with the memory of its last frame.
