@@ -276,6 +276,8 @@ std::pair<int, int> VectorArt::pixelSize(int step) const {
 
 bool VectorArt::hasRaster(int step) const { return rasters_.count(step) != 0; }
 
+bool VectorArt::readyToDraw(int step) const { return hasRaster(step) || onDiskOnly(step); }
+
 VectorArt::Partial::~Partial() {
     if (pixels) SDL_FreeSurface(pixels);
 }
@@ -406,6 +408,14 @@ RasterPtr VectorArt::rasterize(int step) {
     return fromPixels(s, step, fromDisk);
 }
 
+bool VectorArt::onDiskOnly(int step) const {
+    auto [w, h] = rasterSize(step);
+    if (rasters_.count(step) || w * h < kBandMinPixels) return false;
+    std::filesystem::path file = cacheFile(step);
+    std::error_code ec;
+    return !file.empty() && std::filesystem::exists(file, ec);
+}
+
 bool VectorArt::madeInBands(int step) const {
     auto [w, h] = rasterSize(step);
     if (w * h < kBandMinPixels || bandSvg(bounds_.y, bounds_.height).empty()) return false;
@@ -437,9 +447,12 @@ bool VectorArt::prepareStep(int step, double budgetMs) {
     if (rasters_.count(step)) return true;
     auto t0 = std::chrono::steady_clock::now();
     auto [w, h] = rasterSize(step);
+    // A large picture in the disk cache stays there until it is first drawn (one read of its pixels
+    // then): art made ahead for screens that may come next holds no memory meanwhile.
+    if (!partial_.count(step) && onDiskOnly(step)) return true;
     auto& p = partial_[step];
     if (!p) {
-        // First slice: the disk cache entry, or a small picture whole.
+        // First slice: a small picture whole, or the first band of a large one.
         p = std::make_unique<Partial>();
         if (!madeInBands(step)) {
             partial_.erase(step);

@@ -58,6 +58,9 @@ public:
     static int stepIndexOf(double scale);
     std::pair<int, int> pixelSize(int step) const;
     bool hasRaster(int step) const;
+    // Whether nothing is left to make before the picture of a step is drawn: it is made, or it is a
+    // large picture whose disk-cache entry is there (read, not made, when first drawn).
+    bool readyToDraw(int step) const;
     // Keep large rasterized pictures in the app storage folder between runs (the app turns it on).
     static void setDiskCache(bool on);
     // The disk cache entry of a step (empty when the cache is off or the picture small), named by the
@@ -83,6 +86,7 @@ private:
     std::map<int, uint64_t> hiddenUntil_;  // steps drawn as nothing until made, to the frame given
     bool prepareStep(int step, double budgetMs);
     bool madeInBands(int step) const;
+    bool onDiskOnly(int step) const;
     RasterPtr rasterize(int step);
     RasterPtr fromPixels(SDL_Surface* s, int step, bool fromDisk);
     // Rasterizes rows [y0, y0 + rows) of a step into `into` (ARGB8888, the whole picture's size).

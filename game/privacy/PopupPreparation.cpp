@@ -31,7 +31,7 @@ void collect(engine::DisplayObject& obj, const engine::Matrix& world, std::vecto
              bool firstOnly) {
     if (auto* shape = dynamic_cast<engine::Shape*>(&obj); shape && shape->art) {
         const int step = engine::VectorArt::stepIndexOf(engine::RenderContext::rasterScale(world));
-        if (!shape->art->hasRaster(step)) out.push_back({shape->art, step, nullptr, world});
+        if (!shape->art->readyToDraw(step)) out.push_back({shape->art, step, nullptr, world});
     } else if (auto* text = dynamic_cast<engine::TextField*>(&obj); text && !text->preparedFor(world)) {
         out.push_back({nullptr, 0, std::static_pointer_cast<engine::TextField>(text->self()), world});
     }

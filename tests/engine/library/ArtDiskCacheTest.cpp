@@ -76,3 +76,38 @@ TEST(ArtDiskCacheTest, ADamagedEntryIsRefusedAndMadeAgain) {
     VectorArt::setDiskCache(false);
     AppFolders::clearOverride();
 }
+
+// Art made ahead for a screen that may come next leaves a large picture that is on disk where it is,
+// so the screens prepared ahead hold no pixels; the picture is read from disk when first drawn.
+TEST(ArtDiskCacheTest, ALargePictureOnDiskIsNotReadAheadButWhenDrawn) {
+    Platform platform(true);
+    engine::Run run;
+    enginetest::TempDir dir;
+    AppFolders::overrideRoot(dir.path());
+    VectorArt::setDiskCache(true);
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 300'><rect width='400' height='300' "
+        "fill='#8FD3F4'/><circle cx='200' cy='150' r='90' fill='#FF8FAB'/></svg>";
+    auto first = VectorArt::fromSvg(svg, "test");
+    ASSERT_TRUE(first && first->rasterAt(1.0));
+    ASSERT_TRUE(fs::exists(first->cacheFile(0)));
+
+    auto again = VectorArt::fromSvg(svg, "test");
+    const uint64_t made = VectorArt::rasterizations();
+    EXPECT_TRUE(again->prepare(0, 8));
+    EXPECT_FALSE(again->hasRaster(0));
+    RasterPtr r = again->rasterAt(1.0);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->pixel(10, 10), 0xFF8FD3F4u);
+    EXPECT_EQ(r->pixel(200, 150), 0xFFFF8FABu);
+    EXPECT_EQ(VectorArt::rasterizations(), made) << "read from disk, not made again";
+
+    // Not on disk: made ahead as before.
+    fs::remove(again->cacheFile(0));
+    auto fresh = VectorArt::fromSvg(svg, "test");
+    while (!fresh->prepare(0, 8)) {
+    }
+    EXPECT_TRUE(fresh->hasRaster(0));
+    VectorArt::setDiskCache(false);
+    AppFolders::clearOverride();
+}
