@@ -195,23 +195,27 @@ SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     // The header, then the pixels in one read straight into the picture (its rows are packed): an
-    // entry is exactly the two, so a short or long file is refused before any pixel is read.
-    const size_t pixelBytes = size_t(w) * size_t(h) * 4;
+    // entry is exactly the two, so a short or long file is refused before any pixel is read. The
+    // picture's size is the header's: the SVG loader may make a picture somewhat smaller than its
+    // bounds predict (never larger than a pixel more), and the entry holds what it made.
     CacheHead head{};
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && uint64_t(st.st_size) == sizeof head + pixelBytes &&
-              ::read(fd, &head, sizeof head) == ssize_t(sizeof head) && head.magic == kCacheMagic &&
-              int(head.w) == w && int(head.h) == h && int(head.step) == step && head.content == content;
-    SDL_Surface* s = ok ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-    if (s && s->pitch != w * 4) ok = false;
+    bool ok = ::fstat(fd, &st) == 0 && ::read(fd, &head, sizeof head) == ssize_t(sizeof head) &&
+              head.magic == kCacheMagic && head.w >= 1 && head.h >= 1 && int64_t(head.w) <= int64_t(w) + 1 &&
+              int64_t(head.h) <= int64_t(h) + 1 && int(head.step) == step && head.content == content;
+    const size_t pixelBytes = ok ? size_t(head.w) * size_t(head.h) * 4 : 0;
+    ok = ok && uint64_t(st.st_size) == sizeof head + pixelBytes;
+    SDL_Surface* s =
+        ok ? SDL_CreateRGBSurfaceWithFormat(0, int(head.w), int(head.h), 32, SDL_PIXELFORMAT_ARGB8888)
+           : nullptr;
+    if (s && s->pitch != int(head.w) * 4) ok = false;
     for (size_t got = 0; s && ok && got < pixelBytes;) {
         ssize_t n = ::read(fd, static_cast<char*>(s->pixels) + got, pixelBytes - got);
         if (n <= 0) ok = false;
         got += n > 0 ? size_t(n) : 0;
     }
     ::close(fd);
-    if (s && ok)
-        ok = pixelSum(static_cast<const uint32_t*>(s->pixels), uint32_t(w), uint32_t(h)) == head.pixels;
+    if (s && ok) ok = pixelSum(static_cast<const uint32_t*>(s->pixels), head.w, head.h) == head.pixels;
     if (!ok) {
         std::error_code ec;
         if (s) SDL_FreeSurface(s);

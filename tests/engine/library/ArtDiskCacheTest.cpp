@@ -111,3 +111,35 @@ TEST(ArtDiskCacheTest, ALargePictureOnDiskIsNotReadAheadButWhenDrawn) {
     VectorArt::setDiskCache(false);
     AppFolders::clearOverride();
 }
+
+// A picture whose own width and height make it smaller than its view box (the loader sizes it by
+// them) is read back from disk on the next start, not refused and made again at every start.
+TEST(ArtDiskCacheTest, APictureSmallerThanItsViewBoxIsReadBack) {
+    Platform platform(true);
+    engine::Run run;
+    enginetest::TempDir dir;
+    AppFolders::overrideRoot(dir.path());
+    VectorArt::setDiskCache(true);
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200' viewBox='0 0 300 210'>"
+        "<rect width='300' height='210' fill='#FFD166'/></svg>";
+    auto first = VectorArt::fromSvg(svg, "test");
+    RasterPtr made = first ? first->rasterAt(1.0) : nullptr;
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(fs::exists(first->cacheFile(0)));
+    int logged = 0;
+    setLogSink([&](const std::string& line, bool) {
+        logged += line.find("does not check out") != std::string::npos;
+    });
+    const uint64_t before = VectorArt::rasterizations();
+    RasterPtr r = VectorArt::fromSvg(svg, "test")->rasterAt(1.0);
+    setLogSink(nullptr);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->width(), made->width());
+    EXPECT_EQ(r->height(), made->height());
+    EXPECT_EQ(r->pixel(150, 100), 0xFFFFD166u);
+    EXPECT_EQ(VectorArt::rasterizations(), before);
+    EXPECT_EQ(logged, 0);
+    VectorArt::setDiskCache(false);
+    AppFolders::clearOverride();
+}
