@@ -22,16 +22,27 @@ void overwriteAt(const fs::path& file, std::streamoff at, char byte) {
     f.seekp(at);
     f.put(byte);
 }
+
+// A run with the disk cache of pictures on, in a folder of its own.
+struct CacheOn {
+    Platform platform{true};
+    engine::Run run;
+    enginetest::TempDir dir;
+    CacheOn() {
+        AppFolders::overrideRoot(dir.path());
+        VectorArt::setDiskCache(true);
+    }
+    ~CacheOn() {
+        VectorArt::setDiskCache(false);
+        AppFolders::clearOverride();
+    }
+};
 }  // namespace
 
 // However an entry of the disk cache is damaged, the picture read from it is refused with one log
 // line and made again from its art, and the entry is written again whole.
 TEST(ArtDiskCacheTest, ADamagedEntryIsRefusedAndMadeAgain) {
-    Platform platform(true);
-    engine::Run run;
-    enginetest::TempDir dir;
-    AppFolders::overrideRoot(dir.path());
-    VectorArt::setDiskCache(true);
+    CacheOn cache;
     const std::string svg =
         "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 300 200'><rect width='300' height='200' "
         "fill='#FFD166'/><circle cx='150' cy='100' r='80' fill='#3B2A20'/></svg>";
@@ -73,18 +84,12 @@ TEST(ArtDiskCacheTest, ADamagedEntryIsRefusedAndMadeAgain) {
         ASSERT_TRUE(fs::exists(again->cacheFile(0)));
         EXPECT_EQ(fs::file_size(again->cacheFile(0)), whole);
     }
-    VectorArt::setDiskCache(false);
-    AppFolders::clearOverride();
 }
 
 // Art made ahead for a screen that may come next leaves a large picture that is on disk where it is,
 // so the screens prepared ahead hold no pixels; the picture is read from disk when first drawn.
 TEST(ArtDiskCacheTest, ALargePictureOnDiskIsNotReadAheadButWhenDrawn) {
-    Platform platform(true);
-    engine::Run run;
-    enginetest::TempDir dir;
-    AppFolders::overrideRoot(dir.path());
-    VectorArt::setDiskCache(true);
+    CacheOn cache;
     const std::string svg =
         "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 300'><rect width='400' height='300' "
         "fill='#8FD3F4'/><circle cx='200' cy='150' r='90' fill='#FF8FAB'/></svg>";
@@ -108,18 +113,12 @@ TEST(ArtDiskCacheTest, ALargePictureOnDiskIsNotReadAheadButWhenDrawn) {
     while (!fresh->prepare(0, 8)) {
     }
     EXPECT_TRUE(fresh->hasRaster(0));
-    VectorArt::setDiskCache(false);
-    AppFolders::clearOverride();
 }
 
 // A picture whose own width and height make it smaller than its view box (the loader sizes it by
 // them) is read back from disk on the next start, not refused and made again at every start.
 TEST(ArtDiskCacheTest, APictureSmallerThanItsViewBoxIsReadBack) {
-    Platform platform(true);
-    engine::Run run;
-    enginetest::TempDir dir;
-    AppFolders::overrideRoot(dir.path());
-    VectorArt::setDiskCache(true);
+    CacheOn cache;
     const std::string svg =
         "<svg xmlns='http://www.w3.org/2000/svg' width='300' height='200' viewBox='0 0 300 210'>"
         "<rect width='300' height='210' fill='#FFD166'/></svg>";
@@ -140,6 +139,4 @@ TEST(ArtDiskCacheTest, APictureSmallerThanItsViewBoxIsReadBack) {
     EXPECT_EQ(r->pixel(150, 100), 0xFFFFD166u);
     EXPECT_EQ(VectorArt::rasterizations(), before);
     EXPECT_EQ(logged, 0);
-    VectorArt::setDiskCache(false);
-    AppFolders::clearOverride();
 }
