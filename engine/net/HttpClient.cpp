@@ -71,8 +71,7 @@ public:
         HttpFailure failure;
     };
 
-    explicit HttpEngine(std::vector<std::string> libraryNames)
-        : load_(CurlApi::load(api_, std::move(libraryNames))) {}
+    explicit HttpEngine(std::vector<std::string> libraryNames) : libraryNames_(std::move(libraryNames)) {}
 
     ~HttpEngine() { shutdown(); }
 
@@ -175,6 +174,12 @@ public:
     // True once libcurl is loaded and set up; a load that failed is said once, with one log line.
     bool libraryReady() {
         if (library_ == Library::Loading) {
+            // Opened from the second poll on: the app polls once a frame, so the first frame is drawn
+            // before the load maps its thirty-odd libraries (which slowed that frame by a third).
+            if (!load_) {
+                if (polls_ < 2) return false;
+                load_ = CurlApi::load(api_, std::move(libraryNames_));
+            }
             if (!load_->done()) return false;
             if (load_->wait() && (multi_ = api_.curl_multi_init())) {
                 library_ = Library::Ready;
@@ -211,6 +216,7 @@ public:
         // A handler that polls again would deliver notices out of order inside another's handler.
         if (polling_ || closed_) return;
         polling_ = true;
+        ++polls_;
         struct Reset {
             bool& flag;
             ~Reset() { flag = false; }
@@ -428,6 +434,8 @@ private:
     CurlApi api_;
     // Declared after the table it fills: destroyed first, so its thread is joined before the table goes.
     std::unique_ptr<LibraryLoad> load_;
+    std::vector<std::string> libraryNames_;
+    std::uint64_t polls_ = 0;
     Library library_ = Library::Loading;
     CURLM* multi_ = nullptr;
     std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> active_;

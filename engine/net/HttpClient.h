@@ -1,9 +1,9 @@
 #pragma once
 // HTTP for the app's one thread: requests run on libcurl's multi interface and advance only in poll(),
 // which the frame loop calls once per frame; nothing blocks. libcurl is loaded on a thread of its own
-// when the client is made; requests made before it is there wait for it in poll(). Without it, requests
-// fail as they do offline. Every notice
-// (completion or failure) is delivered from poll(), never from the call that starts a request.
+// from the second poll on (after the first frame); requests made before it is there wait for it in
+// poll(). Without it, requests fail as they do offline. Every notice (completion or failure) is
+// delivered from poll(), never from the call that starts a request.
 // Certificates are always checked; only http and https addresses are followed, and plain http only to
 // loopback (AddressPolicy), for the first request and every redirect alike.
 #include <chrono>
