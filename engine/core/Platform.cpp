@@ -1,16 +1,17 @@
 #include "engine/core/Platform.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include "engine/core/LibraryLoad.h"
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
+#include "engine/display/ImageApi.h"
 #include "engine/text/FontRegistry.h"
 
 namespace engine {
 
-Platform::Platform(bool headless) {
+Platform::Platform(bool headless) : imageAhead_(ImageApi::openAhead()) {
     if (headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -19,7 +20,6 @@ Platform::Platform(bool headless) {
         log(std::string("[platform] SDL could not start: ") + SDL_GetError());
         return;
     }
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (TTF_Init() != 0) log(std::string("[platform] fonts could not start: ") + TTF_GetError());
     // Audio comes up with the sound system (it opens the mixer itself), after the first frame.
     ok_ = true;
@@ -29,7 +29,6 @@ Platform::~Platform() {
     // Open fonts belong to this start of the font library.
     run().fonts().setFolder(run().fonts().folder());
     TTF_Quit();
-    IMG_Quit();
     SDL_Quit();
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 // Brings up SDL and its image, text and sound libraries for the life of the object.
+#include <memory>
+
 namespace engine {
+
+class LibraryLoad;
 
 class Platform {
 public:
@@ -13,6 +17,8 @@ public:
 
 private:
     bool ok_ = false;
+    // SDL_image, opened on a thread from before SDL starts (each run takes its functions from it).
+    std::unique_ptr<LibraryLoad> imageAhead_;
 };
 
 }  // namespace engine

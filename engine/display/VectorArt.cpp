@@ -1,6 +1,5 @@
 #include "engine/display/VectorArt.h"
 
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
+#include "engine/display/ImageApi.h"
 #include "engine/store/AppFolders.h"
 #include "engine/time/Clock.h"
 
@@ -89,7 +89,7 @@ std::shared_ptr<VectorArt> VectorArt::fromSvg(const std::string& svg, const std:
     if (!probe) return art;
     // A tiny rasterization checks that the SVG parses without paying for a full picture.
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
-    SDL_Surface* tiny = rw ? IMG_LoadSizedSVG_RW(rw, 2, 2) : nullptr;
+    SDL_Surface* tiny = rw ? image::loadSizedSvg(rw, 2, 2) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (tiny) SDL_FreeSurface(tiny);
     if (!tiny) {
@@ -363,7 +363,7 @@ bool VectorArt::rasterizeBand(int step, SDL_Surface* into, int y0, int rows) con
     std::string band = bandSvg(bounds_.y + top / double(sf), (bottom - top) / double(sf));
     if (band.empty()) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(band.data(), int(band.size()));
-    SDL_Surface* got = rw ? IMG_LoadSizedSVG_RW(rw, w, bottom - top) : nullptr;
+    SDL_Surface* got = rw ? image::loadSizedSvg(rw, w, bottom - top) : nullptr;
     if (rw) SDL_RWclose(rw);
     int columns = got ? std::min(got->w, into->w) : 0;
     bool ok = got && columns >= into->w - 1 && got->h >= y0 + rows - top;
@@ -404,7 +404,7 @@ RasterPtr VectorArt::rasterize(int step) {
     if (!s) {
         SDL_RWops* rw = SDL_RWFromConstMem(svg_.data(), int(svg_.size()));
         if (!rw) return nullptr;
-        s = IMG_LoadSizedSVG_RW(rw, w, h);
+        s = image::loadSizedSvg(rw, w, h);
         SDL_RWclose(rw);
         ++counter();
         if (!s) return nullptr;

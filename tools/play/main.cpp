@@ -17,6 +17,7 @@
 #include "engine/core/Run.h"
 #include "engine/device/TestPrinter.h"
 #include "engine/device/TestSaveDialog.h"
+#include "engine/display/ImageApi.h"
 #include "engine/store/AppFolders.h"
 #include "game/Bootstrap.h"
 #include "tools/play/FrameTimes.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     engine::Platform platform(true);
     // The run of this process: its store is closed (no write-ahead files left) before it ends.
     engine::Run run;
+    engine::ImageApi::start();  // the run's image functions, taken from the library the platform opened
     engine::App::stopOnSignals();
     std::filesystem::path freshRoot;
     if (fresh) {
