@@ -11,7 +11,7 @@
 
 namespace engine {
 
-Platform::Platform(bool headless) : imageAhead_(ImageApi::openAhead()) {
+Platform::Platform(bool headless) {
     if (headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -20,6 +20,9 @@ Platform::Platform(bool headless) : imageAhead_(ImageApi::openAhead()) {
         log(std::string("[platform] SDL could not start: ") + SDL_GetError());
         return;
     }
+    // SDL_image is opened once SDL is up: SDL opens libraries of its own while it starts, and the two
+    // would take turns at the dynamic loader.
+    imageAhead_ = ImageApi::openAhead();
     if (TTF_Init() != 0) log(std::string("[platform] fonts could not start: ") + TTF_GetError());
     // Audio comes up with the sound system (it opens the mixer itself), after the first frame.
     ok_ = true;

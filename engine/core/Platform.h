@@ -17,7 +17,7 @@ public:
 
 private:
     bool ok_ = false;
-    // SDL_image, opened on a thread from before SDL starts (each run takes its functions from it).
+    // SDL_image, opened on a thread as soon as SDL is up (each run takes its functions from it).
     std::unique_ptr<LibraryLoad> imageAhead_;
 };
 

@@ -64,8 +64,6 @@ ImageRunState& begun() {
 }
 }  // namespace
 
-void ImageApi::start() { begun(); }
-
 const ImageApi* ImageApi::get() {
     auto& st = begun();
     if (!st.checked) {

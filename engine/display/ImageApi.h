@@ -47,8 +47,6 @@ struct ImageApi {
 
     // The current run's table, waiting for the load to end; null when the library is missing.
     static const ImageApi* get();
-    // Begins the current run's load without waiting (the first get() would begin it otherwise).
-    static void start();
 };
 
 // The calls of the app, through the run's table. Without the library: null or -1, with SDL's error

@@ -66,6 +66,10 @@ public:
     // The disk cache entry of a step (empty when the cache is off or the picture small), named by the
     // SVG's content and the step; entries of this art being written are on disk when it returns.
     std::filesystem::path cacheFile(int step) const;
+    // Begins reading, on threads of their own, the disk-cache entries the first frame of the last
+    // start drew (listed in the cache folder), so this start's first frame finds them in memory. Called
+    // at the beginning of a start, once the app's folders are known.
+    static void readAhead();
     uint64_t contentHash() const;
 
 private:
