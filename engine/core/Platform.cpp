@@ -3,10 +3,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include "engine/core/LibraryLoad.h"
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
-#include "engine/display/ImageApi.h"
 #include "engine/text/FontRegistry.h"
 
 namespace engine {
@@ -20,9 +18,8 @@ Platform::Platform(bool headless) {
         log(std::string("[platform] SDL could not start: ") + SDL_GetError());
         return;
     }
-    // SDL_image is opened once SDL is up: SDL opens libraries of its own while it starts, and the two
-    // would take turns at the dynamic loader.
-    imageAhead_ = ImageApi::openAhead();
+    // SDL_image is opened by each run (engine/display/ImageApi.h), on a thread from the start of the
+    // run's first picture work.
     if (TTF_Init() != 0) log(std::string("[platform] fonts could not start: ") + TTF_GetError());
     // Audio comes up with the sound system (it opens the mixer itself), after the first frame.
     ok_ = true;

@@ -1,10 +1,6 @@
 #pragma once
 // Brings up SDL and its image, text and sound libraries for the life of the object.
-#include <memory>
-
 namespace engine {
-
-class LibraryLoad;
 
 class Platform {
 public:
@@ -17,8 +13,6 @@ public:
 
 private:
     bool ok_ = false;
-    // SDL_image, opened on a thread as soon as SDL is up (each run takes its functions from it).
-    std::unique_ptr<LibraryLoad> imageAhead_;
 };
 
 }  // namespace engine

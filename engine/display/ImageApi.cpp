@@ -36,11 +36,6 @@ std::unique_ptr<LibraryLoad> ImageApi::load(ImageApi& api, std::vector<std::stri
 #endif
 }
 
-std::unique_ptr<LibraryLoad> ImageApi::openAhead() {
-    if (kLinkedIn) return nullptr;
-    return std::make_unique<LibraryLoad>(defaultNames(), [](void*) { return true; });
-}
-
 namespace {
 // The run's table and its load; the library's set-up is undone when the run ends.
 struct ImageRunState {
@@ -63,6 +58,8 @@ ImageRunState& begun() {
     return st;
 }
 }  // namespace
+
+void ImageApi::start() { begun(); }
 
 const ImageApi* ImageApi::get() {
     auto& st = begun();

@@ -1,8 +1,8 @@
 #pragma once
 // The functions of SDL_image the app calls, as one table. The library is opened at run time by its
-// names (LibraryLoad), so a start does not wait for it and the dozen image-format libraries it brings;
-// Platform begins opening it before SDL starts, and each run takes the table once the load is over. A
-// build made with NIMBLETON_LINK_IMAGE (a platform that links it in) fills the table when compiled.
+// names (LibraryLoad), so a start does not wait for it and the dozen image-format libraries it brings:
+// each run opens it on a thread and takes the table once the load is over. A build made with
+// NIMBLETON_LINK_IMAGE (a platform that links it in) fills the table when it is compiled.
 //
 // Without the library every picture fails to load or save as a broken file does (one log line a run).
 #include <SDL.h>
@@ -41,12 +41,13 @@ struct ImageApi {
     // Starts filling `api` (with the library's one-time set-up) from the first of `names` that loads;
     // with NIMBLETON_LINK_IMAGE the names are not used and the table is filled at once.
     static std::unique_ptr<LibraryLoad> load(ImageApi& api, std::vector<std::string> names);
-    // Opens the library on a thread and nothing more, so that the run's own load later finds it mapped
-    // (null when it is linked in). The platform holds it from before SDL starts.
-    static std::unique_ptr<LibraryLoad> openAhead();
 
     // The current run's table, waiting for the load to end; null when the library is missing.
     static const ImageApi* get();
+    // Begins the current run's load on its thread without waiting (the first get() begins it
+    // otherwise). Threads the frame thread starts while the library is being opened wait for that, so
+    // a start begins its own threads first.
+    static void start();
 };
 
 // The calls of the app, through the run's table. Without the library: null or -1, with SDL's error

@@ -261,6 +261,7 @@ struct StartupArt {
         std::filesystem::path folder;  // of the entries the first frame used
         std::map<std::string, std::future<ReadAhead>> ahead;
         std::vector<std::string> listed, used;
+        bool begun = false;
         void drop() {
             for (auto& [name, f] : ahead)
                 if (SDL_Surface* s = f.get().pixels) SDL_FreeSurface(s);
@@ -318,6 +319,8 @@ SDL_Surface* takeReadAhead(const std::filesystem::path& p, int w, int h, int ste
 void VectorArt::readAhead() {
     namespace fs = std::filesystem;
     auto& d = startupArt();
+    if (d.begun) return;
+    d.begun = true;
     const fs::path folder = cacheFolder();
     std::ifstream f(folder / kStartupList);
     std::string name;
@@ -334,6 +337,8 @@ void VectorArt::readAhead() {
                         }));
     }
     std::sort(d.listed.begin(), d.listed.end());
+    // The image library next: its threads are started, and the first picture not on disk needs it.
+    ImageApi::start();
 }
 
 SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int h, int step,
@@ -394,7 +399,10 @@ void VectorArt::waitWrites() const {
 
 VectorArt::~VectorArt() { waitWrites(); }
 
-void VectorArt::setDiskCache(bool on) { artState().diskCache = on; }
+void VectorArt::setDiskCache(bool on) {
+    artState().diskCache = on;
+    if (on) readAhead();
+}
 
 int VectorArt::stepIndexOf(double scale) { return stepIndex(scale); }
 
