@@ -41,6 +41,7 @@ namespace {
 struct ImageRunState {
     std::unique_ptr<ImageApi> api;
     std::unique_ptr<LibraryLoad> load;
+    std::vector<std::string> names = ImageApi::defaultNames();
     bool checked = false, ok = false;
     ImageRunState() = default;
     ImageRunState(ImageRunState&&) = default;
@@ -53,13 +54,18 @@ ImageRunState& begun() {
     auto& st = run().state<ImageRunState>();
     if (!st.load) {
         st.api = std::make_unique<ImageApi>();
-        st.load = ImageApi::load(*st.api, ImageApi::defaultNames());
+        st.load = ImageApi::load(*st.api, st.names);
     }
     return st;
 }
 }  // namespace
 
 void ImageApi::start() { begun(); }
+
+void ImageApi::useLibraryNames(std::vector<std::string> names) {
+    auto& st = run().state<ImageRunState>();
+    if (!st.load) st.names = std::move(names);
+}
 
 const ImageApi* ImageApi::get() {
     auto& st = begun();

@@ -48,6 +48,8 @@ struct ImageApi {
     // otherwise). Threads the frame thread starts while the library is being opened wait for that, so
     // a start begins its own threads first.
     static void start();
+    // Tests: the names the current run opens the library by (before its load begins).
+    static void useLibraryNames(std::vector<std::string> names);
 };
 
 // The calls of the app, through the run's table. Without the library: null or -1, with SDL's error
