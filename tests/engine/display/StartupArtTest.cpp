@@ -120,7 +120,7 @@ TEST(StartupArtTest, WithoutTheImageLibraryPicturesFailWithOneLogLine) {
     if (ImageApi::kLinkedIn) GTEST_SKIP() << "the image library is linked in";
     Platform platform(true);
     enginetest::TempDir dir;
-    Run run;
+    engine::Run run;
     ImageApi::useLibraryNames({"libnimbleton-no-such-image.so.0"});
     int logged = 0;
     setLogSink([&](const std::string& line, bool) {
