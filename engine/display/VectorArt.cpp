@@ -144,7 +144,12 @@ uint64_t pixelSum(const uint32_t* px, uint32_t w, uint32_t rows) {
     return h ^ (h >> 32);
 }
 
-std::filesystem::path cacheFolder() { return AppFolders::storage() / "rastercache"; }
+// Empty when the app has no data folder this run (refused, or no home): nothing is kept then, and
+// nothing goes to a folder relative to wherever the app was started.
+std::filesystem::path cacheFolder() {
+    std::filesystem::path storage = AppFolders::storage();
+    return storage.empty() ? storage : storage / "rastercache";
+}
 
 void pruneCache(const std::filesystem::path& dir) {
     namespace fs = std::filesystem;
@@ -180,10 +185,12 @@ std::filesystem::path VectorArt::cacheFile(int step) const {
     waitWrites();
     auto [w, h] = pixelSize(step);
     if (!artState().diskCache || w * h < kCacheMinPixels) return {};
+    const std::filesystem::path folder = cacheFolder();
+    if (folder.empty()) return {};
     char name[80];
     std::snprintf(name, sizeof name, "%016llx_s%d_%dx%d.raw", static_cast<unsigned long long>(contentHash()),
                   step, w, h);
-    return cacheFolder() / name;
+    return folder / name;
 }
 
 uint64_t VectorArt::contentHash() const {
@@ -322,7 +329,8 @@ void VectorArt::readAhead() {
     if (d.begun) return;
     d.begun = true;
     const fs::path folder = cacheFolder();
-    std::ifstream f(folder / kStartupList);
+    std::ifstream f;
+    if (!folder.empty()) f.open(folder / kStartupList);
     std::string name;
     while (d.listed.size() < kStartupListMax && std::getline(f, name)) {
         EntryName e;

@@ -139,3 +139,21 @@ TEST(StartupArtTest, WithoutTheImageLibraryPicturesFailWithOneLogLine) {
     EXPECT_FALSE(fs::exists(png));
     EXPECT_EQ(logged, 1);
 }
+
+// With the data folder refused (others can write into it) nothing is kept on disk, not even in a
+// folder relative to where the app was started; pictures are made as usual.
+TEST(StartupArtTest, ARefusedDataFolderKeepsNoPicturesAnywhere) {
+    Platform platform(true);
+    enginetest::TempDir dir;
+    fs::create_directories(dir.path() / "storage");
+    fs::permissions(dir.path() / "storage", fs::perms::all);
+    const fs::path here = fs::current_path() / "rastercache";
+    ASSERT_FALSE(fs::exists(here));
+    start(dir.path(), [&] {
+        auto art = VectorArt::fromSvg(kSvg, "test");
+        expectPicture(art->rasterAt(1.0));
+        EXPECT_TRUE(art->cacheFile(0).empty());
+    });
+    EXPECT_FALSE(fs::exists(here));
+    EXPECT_FALSE(fs::exists(dir.path() / "storage" / "rastercache"));
+}
