@@ -14,6 +14,8 @@ namespace {
 constexpr size_t kMaxOpenFonts = 64;
 constexpr size_t kMaxCachedWidths = 50000;
 constexpr int kProbeSize = 16;
+// Font files up to this size are held in memory once opened.
+constexpr int64_t kMaxHeldBytes = 4 << 20;
 // Fonts with tall stacks of marks report ascents and descents far beyond their usual letters; lines
 // are set by what letters need.
 constexpr double kMaxAscent = 1.1;
@@ -125,6 +127,7 @@ void FontRegistry::closeAll() {
     for (auto& f : files_) {
         if (f.probe && live) TTF_CloseFont(f.probe);
         f.probe = nullptr;
+        f.bytes.reset();
         f.state = File::State::Unknown;
     }
     provides_.clear();
@@ -142,7 +145,7 @@ int FontRegistry::fileId(const FontFile& f, const std::string& family) {
         if (files_[i].src.path == f.path && files_[i].src.faceIndex == f.faceIndex)
             return static_cast<int>(i);
     }
-    files_.push_back({f, family});
+    files_.push_back({f, family, File::State::Unknown, nullptr, nullptr});
     return static_cast<int>(files_.size() - 1);
 }
 
@@ -216,8 +219,17 @@ bool FontRegistry::ensureFile(int id) {
             log(line);
         return false;
     }
-    f.probe = TTF_OpenFontIndex(path.c_str(), kProbeSize, f.src.faceIndex);
+    if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+        const Sint64 size = SDL_RWsize(rw);
+        if (size > 0 && size <= kMaxHeldBytes) {
+            auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(size));
+            if (SDL_RWread(rw, bytes->data(), 1, bytes->size()) == bytes->size()) f.bytes = std::move(bytes);
+        }
+        SDL_RWclose(rw);
+    }
+    f.probe = openFile(f, kProbeSize);
     if (!f.probe) {
+        f.bytes.reset();
         f.state = File::State::Missing;
         log("[text] Font file unreadable: " + path + " (font " + f.family + "): " + TTF_GetError());
         return false;
@@ -225,6 +237,14 @@ bool FontRegistry::ensureFile(int id) {
     ++opened_;
     f.state = File::State::Ok;
     return true;
+}
+
+TTF_Font* FontRegistry::openFile(const File& f, int px) const {
+    if (f.bytes) {
+        SDL_RWops* rw = SDL_RWFromConstMem(f.bytes->data(), static_cast<int>(f.bytes->size()));
+        return rw ? TTF_OpenFontIndexRW(rw, 1, px, f.src.faceIndex) : nullptr;
+    }
+    return TTF_OpenFontIndex(fullPath(f.src).c_str(), px, f.src.faceIndex);
 }
 
 FontRegistry::Face FontRegistry::faceOf(const std::string& family, bool bold, bool italic) const {
@@ -296,7 +316,7 @@ TTF_Font* FontRegistry::font(const Face& face, int px, int outlinePx) {
         return it->second.font;
     }
     const File& f = files_[face.file];
-    TTF_Font* font = TTF_OpenFontIndex(fullPath(f.src).c_str(), px, f.src.faceIndex);
+    TTF_Font* font = openFile(f, px);
     if (!font) {
         log("[text] Font file unreadable: " + fullPath(f.src) + " (font " + f.family +
             "): " + TTF_GetError());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -95,6 +96,10 @@ private:
         std::string family;
         enum class State { Unknown, Ok, Missing } state = State::Unknown;
         TTF_Font* probe = nullptr;
+        // The file's bytes, read once when it is first opened: every size of it then reads glyphs
+        // from memory instead of seeking and reading the file for each one. Empty for a file too
+        // large to hold (the CJK collections), which is opened by its path.
+        std::shared_ptr<const std::vector<uint8_t>> bytes;
     };
     struct Family {
         int regular = -1, bold = -1, italic = -1, boldItalic = -1;
@@ -119,6 +124,8 @@ private:
     int fileId(const FontFile& f, const std::string& family);
     std::string fullPath(const FontFile& f) const;
     bool ensureFile(int id);
+    // Opens the file at a pixel size, from its bytes when they are held.
+    TTF_Font* openFile(const File& f, int px) const;
     void closeAll();
     Face faceOf(const std::string& family, bool bold, bool italic) const;
     const Family* findFamily(const std::string& name) const;
