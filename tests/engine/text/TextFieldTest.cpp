@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
@@ -17,7 +18,6 @@
 using namespace engine;
 
 namespace {
-
 
 std::shared_ptr<TextField> linkField() {
     auto tf = TextField::create();
@@ -200,6 +200,45 @@ TEST_F(TextFontsTest, MissingFontFileIsLoggedAndFallsBack) {
     EXPECT_GT(other->textWidth(), 20);
     EXPECT_TRUE(log.contains("NoSuchFamily")) << log.text();
     EXPECT_EQ(log.text().find("NoSuchFamily"), log.text().rfind("NoSuchFamily"));
+}
+
+TEST_F(TextFontsTest, EverySizeOfAFileComesFromTheBytesFirstRead) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("nimbleton-held-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Cleanup {
+        std::filesystem::path p;
+        ~Cleanup() { std::filesystem::remove_all(p); }
+    } cleanup{dir};
+    std::filesystem::copy_file(std::filesystem::path(saved_) / "Quicksand-Bold.ttf",
+                               dir / "Quicksand-Bold.ttf");
+    std::ofstream(dir / "Broken.ttf") << "this is not a font file at all";
+    run().fonts().setFolder(dir.string());
+    run().fonts().registerFont("BrokenFace", {"Broken.ttf"});
+    LogCapture log;
+    auto tf = TextField::create();
+    tf->setDefaultTextFormat(TextFormat("FontHouse", 24));
+    tf->setText("Hello");
+    const double w24 = tf->textWidth();
+    EXPECT_GT(w24, 40);
+
+    // The file changes on disk once read: the larger size still comes from the bytes read first.
+    std::ofstream(dir / "Quicksand-Bold.ttf", std::ios::trunc) << "gone";
+    tf->setDefaultTextFormat(TextFormat("FontHouse", 48));
+    tf->setText("Hello");
+    EXPECT_NEAR(tf->textWidth(), 2 * w24, 0.15 * w24);
+    TextCanvas canvas(640, 400);
+    canvas.draw(*tf);
+    EXPECT_GT(canvas.darkPixels({0, 0, 320, 80}), 200);
+    EXPECT_FALSE(log.contains("unreadable")) << log.text();
+
+    // A file that is no font is logged as unreadable, and the chain's next font serves the text.
+    auto broken = TextField::create();
+    broken->setDefaultTextFormat(TextFormat("BrokenFace", 24));
+    broken->setText("abc");
+    EXPECT_GT(broken->textWidth(), 20);
+    EXPECT_TRUE(log.contains("Font file unreadable")) << log.text();
+    EXPECT_TRUE(log.contains("Broken.ttf")) << log.text();
 }
 
 TEST_F(TextFontsTest, NoFontsAtAllStillLaysOutAndDraws) {
