@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/core/Run.h"
 
 namespace engine {
@@ -11,19 +15,93 @@ namespace {
 std::atomic<uint64_t> nextUid{1};
 struct PixelBuffers {
     size_t largest = 0;
+    // Shared with the pictures, which may outlive the run's state.
+    std::shared_ptr<std::atomic<int64_t>> live = std::make_shared<std::atomic<int64_t>>(0);
 };
 }  // namespace
 
-Raster::Raster(SDL_Surface* s) : surface_(s), uid_(nextUid++) {
+Raster::Raster(SDL_Surface* s)
+    : surface_(s), width_(s->w), height_(s->h), live_(run().state<PixelBuffers>().live), uid_(nextUid++) {
     size_t& largest = run().state<PixelBuffers>().largest;
     largest = std::max(largest, size_t(s->h) * size_t(s->pitch));
+    account();
 }
 
 size_t Raster::largestBuffer() { return run().state<PixelBuffers>().largest; }
 
 void Raster::resetLargestBuffer() { run().state<PixelBuffers>().largest = 0; }
 
-Raster::~Raster() { SDL_FreeSurface(surface_); }
+int64_t Raster::liveBytes() { return run().state<PixelBuffers>().live->load(); }
+
+Raster::~Raster() {
+    SDL_FreeSurface(surface_);
+    *live_ -= counted_;
+}
+
+void Raster::account() const {
+    int64_t now = int64_t(alpha_.capacity());
+    if (surface_) now += int64_t(surface_->h) * surface_->pitch;
+    *live_ += now - counted_;
+    counted_ = now;
+}
+
+SDL_Surface* Raster::surface() const {
+    if (!surface_) restore();
+    return surface_;
+}
+
+void Raster::keepPixels() {
+    if (!surface_) restore();
+    remake_ = nullptr;
+}
+
+bool Raster::dropPixels() const {
+    if (!surface_ || !remake_ || painted_) return false;
+    alpha_.clear();
+    if (!opaque_) {
+        alpha_.resize(size_t(width_) * size_t(height_));
+        for (int y = 0; y < height_; ++y) {
+            auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
+                                                          y * surface_->pitch);
+            uint8_t* out = alpha_.data() + size_t(y) * size_t(width_);
+            for (int x = 0; x < width_; ++x) out[x] = uint8_t(row[x] >> 24);
+        }
+    }
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+    spans_.reset();
+    account();
+    return true;
+}
+
+void Raster::restore() const {
+    RasterPtr again = remake_ ? remake_() : nullptr;
+    if (again && again->surface_ && again->width_ == width_ && again->height_ == height_) {
+        surface_ = std::exchange(again->surface_, nullptr);
+        again->account();
+    } else {
+        // The texture still shows the picture; what reads the pixels gets its outline, in black.
+        log("[display] a picture of " + std::to_string(width_) + " x " + std::to_string(height_) +
+            " could not be made again");
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface_) {
+            // Without memory for the pixels nothing can draw or read them: stop here rather than hand
+            // out a null picture that every reader would have to check.
+            log("[display] out of memory for a picture's pixels");
+            std::abort();
+        }
+        for (int y = 0; y < height_; ++y) {
+            auto* row =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + y * surface_->pitch);
+            for (int x = 0; x < width_; ++x)
+                row[x] =
+                    alpha_.empty() ? 0xFF000000u : uint32_t(alpha_[size_t(y) * size_t(width_) + x]) << 24;
+        }
+    }
+    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
+    std::vector<uint8_t>().swap(alpha_);
+    account();
+}
 
 std::shared_ptr<Raster> Raster::create(int w, int h) {
     if (w <= 0 || h <= 0) return nullptr;
@@ -47,12 +125,12 @@ std::shared_ptr<Raster> Raster::adopt(SDL_Surface* s) {
 }
 
 bool Raster::noteOpacity() {
+    const SDL_Surface* s = surface();
     opaque_ = true;
-    for (int y = 0; y < surface_->h && opaque_; ++y) {
-        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
-                                                      y * surface_->pitch);
+    for (int y = 0; y < s->h && opaque_; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
         uint32_t all = 0xFF000000u;
-        for (int x = 0; x < surface_->w; ++x) all &= row[x];
+        for (int x = 0; x < s->w; ++x) all &= row[x];
         opaque_ = (all & 0xFF000000u) == 0xFF000000u;
     }
     return opaque_;
@@ -64,14 +142,14 @@ const Raster::Spans* Raster::spansForDraw() const {
         drawnVersion_ = version_;
         return nullptr;
     }
+    const SDL_Surface* s = surface();
     if (!spans_) spans_ = std::make_unique<Spans>();
     spans_->spans.clear();
-    spans_->rowStart.assign(size_t(surface_->h) + 1, 0);
-    for (int y = 0; y < surface_->h; ++y) {
+    spans_->rowStart.assign(size_t(s->h) + 1, 0);
+    for (int y = 0; y < s->h; ++y) {
         spans_->rowStart[y] = uint32_t(spans_->spans.size());
-        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
-                                                      y * surface_->pitch);
-        for (int x = 0; x < surface_->w;) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w;) {
             uint32_t a = row[x] >> 24;
             if (a == 0) {
                 ++x;
@@ -79,16 +157,16 @@ const Raster::Spans* Raster::spansForDraw() const {
             }
             bool op = a == 255;
             int start = x;
-            while (x < surface_->w && (row[x] >> 24) != 0 && ((row[x] >> 24) == 255) == op) ++x;
+            while (x < s->w && (row[x] >> 24) != 0 && ((row[x] >> 24) == 255) == op) ++x;
             spans_->spans.push_back({start, x - start, op});
         }
     }
-    spans_->rowStart[surface_->h] = uint32_t(spans_->spans.size());
+    spans_->rowStart[s->h] = uint32_t(spans_->spans.size());
     const int shift = Spans::kBlockShift;
-    spans_->blockCols = (surface_->w + Spans::kBlock - 1) >> shift;
-    spans_->blockRows = (surface_->h + Spans::kBlock - 1) >> shift;
+    spans_->blockCols = (s->w + Spans::kBlock - 1) >> shift;
+    spans_->blockRows = (s->h + Spans::kBlock - 1) >> shift;
     spans_->blocks.assign(size_t(spans_->blockCols) * size_t(spans_->blockRows), 0);
-    for (int y = 0; y < surface_->h; ++y) {
+    for (int y = 0; y < s->h; ++y) {
         // Row y belongs to its own block row and, as the row after it, to the one above.
         const int by0 = std::max(0, y - 1) >> shift, by1 = y >> shift;
         for (uint32_t i = spans_->rowStart[y]; i < spans_->rowStart[y + 1]; ++i) {
@@ -103,6 +181,9 @@ const Raster::Spans* Raster::spansForDraw() const {
 }
 
 void Raster::touch() {
+    // Painted into: the pixels are this picture's own from now on.
+    if (!surface_) restore();
+    painted_ = painted_ || uploaded_;
     opaque_ = false;
     ++version_;
     dirtyBase_ = version_;  // nothing partial to offer: full upload
@@ -110,8 +191,10 @@ void Raster::touch() {
 }
 
 void Raster::touch(const SDL_Rect& r) {
-    SDL_Rect clip{0, 0, surface_->w, surface_->h}, part;
+    SDL_Rect clip{0, 0, width_, height_}, part;
     if (!SDL_IntersectRect(&r, &clip, &part)) return;
+    if (!surface_) restore();
+    painted_ = painted_ || uploaded_;
     opaque_ = false;
     if (dirty_.w == 0 || dirty_.h == 0) {
         dirty_ = part;
@@ -131,19 +214,28 @@ bool Raster::changedSince(uint64_t since, SDL_Rect& region) const {
 }
 
 void Raster::markUploaded() const {
+    uploaded_ = true;
     dirtyBase_ = version_;
     dirty_ = {0, 0, 0, 0};
 }
 
 uint32_t Raster::pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-    auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    const SDL_Surface* s = surface();
+    auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
     return reinterpret_cast<const uint32_t*>(row)[x];
 }
 
+uint8_t Raster::alpha(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    if (surface_) return uint8_t(pixel(x, y) >> 24);
+    return alpha_.empty() ? 255 : alpha_[size_t(y) * size_t(width_) + x];
+}
+
 void Raster::setPixel(int x, int y, uint32_t argb) {
-    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return;
-    auto* row = static_cast<uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    SDL_Surface* s = surface();
+    auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
     reinterpret_cast<uint32_t*>(row)[x] = argb;
     touch(SDL_Rect{x, y, 1, 1});
 }

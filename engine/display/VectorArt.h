@@ -89,6 +89,8 @@ private:
     bool onDiskOnly(int step) const;
     RasterPtr rasterize(int step);
     RasterPtr fromPixels(SDL_Surface* s, int step, bool fromDisk);
+    // Lets a picture of a step let go of its pixels once a GPU texture holds them: made again here.
+    void offerRemake(Raster& r, int step);
     // Rasterizes rows [y0, y0 + rows) of a step into `into` (ARGB8888, the whole picture's size).
     bool rasterizeBand(int step, SDL_Surface* into, int y0, int rows) const;
     std::string bandSvg(double y, double height) const;
