@@ -16,12 +16,12 @@ std::atomic<uint64_t> nextUid{1};
 struct PixelBuffers {
     size_t largest = 0;
     // Shared with the pictures, which may outlive the run's state.
-    std::shared_ptr<std::atomic<int64_t>> live = std::make_shared<std::atomic<int64_t>>(0);
+    std::shared_ptr<Raster::Held> held = std::make_shared<Raster::Held>();
 };
 }  // namespace
 
 Raster::Raster(SDL_Surface* s)
-    : surface_(s), width_(s->w), height_(s->h), live_(run().state<PixelBuffers>().live), uid_(nextUid++) {
+    : surface_(s), width_(s->w), height_(s->h), held_(run().state<PixelBuffers>().held), uid_(nextUid++) {
     size_t& largest = run().state<PixelBuffers>().largest;
     largest = std::max(largest, size_t(s->h) * size_t(s->pitch));
     account();
@@ -31,18 +31,23 @@ size_t Raster::largestBuffer() { return run().state<PixelBuffers>().largest; }
 
 void Raster::resetLargestBuffer() { run().state<PixelBuffers>().largest = 0; }
 
-int64_t Raster::liveBytes() { return run().state<PixelBuffers>().live->load(); }
+int64_t Raster::liveBytes() { return run().state<PixelBuffers>().held->now.load(); }
+
+int64_t Raster::peakLiveBytes() { return run().state<PixelBuffers>().held->peak.load(); }
 
 Raster::~Raster() {
     SDL_FreeSurface(surface_);
-    *live_ -= counted_;
+    held_->now -= counted_;
 }
 
 void Raster::account() const {
-    int64_t now = int64_t(alpha_.capacity());
+    int64_t now = int64_t(hits_.capacity() * sizeof(uint64_t));
     if (surface_) now += int64_t(surface_->h) * surface_->pitch;
-    *live_ += now - counted_;
+    const int64_t total = held_->now += now - counted_;
     counted_ = now;
+    int64_t peak = held_->peak.load();
+    while (total > peak && !held_->peak.compare_exchange_weak(peak, total)) {
+    }
 }
 
 SDL_Surface* Raster::surface() const {
@@ -57,14 +62,16 @@ void Raster::keepPixels() {
 
 bool Raster::dropPixels() const {
     if (!surface_ || !remake_ || painted_) return false;
-    alpha_.clear();
+    hits_.clear();
     if (!opaque_) {
-        alpha_.resize(size_t(width_) * size_t(height_));
+        const size_t words = (size_t(width_) * size_t(height_) + 63) / 64;
+        hits_.assign(words, 0);
+        size_t i = 0;
         for (int y = 0; y < height_; ++y) {
             auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
                                                           y * surface_->pitch);
-            uint8_t* out = alpha_.data() + size_t(y) * size_t(width_);
-            for (int x = 0; x < width_; ++x) out[x] = uint8_t(row[x] >> 24);
+            for (int x = 0; x < width_; ++x, ++i)
+                if ((row[x] >> 24) > kHitAlpha) hits_[i >> 6] |= uint64_t(1) << (i & 63);
         }
     }
     SDL_FreeSurface(surface_);
@@ -93,13 +100,11 @@ void Raster::restore() const {
         for (int y = 0; y < height_; ++y) {
             auto* row =
                 reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) + y * surface_->pitch);
-            for (int x = 0; x < width_; ++x)
-                row[x] =
-                    alpha_.empty() ? 0xFF000000u : uint32_t(alpha_[size_t(y) * size_t(width_) + x]) << 24;
+            for (int x = 0; x < width_; ++x) row[x] = hitsAt(x, y) ? 0xFF000000u : 0u;
         }
     }
     SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_BLEND);
-    std::vector<uint8_t>().swap(alpha_);
+    std::vector<uint64_t>().swap(hits_);
     account();
 }
 
@@ -226,10 +231,16 @@ uint32_t Raster::pixel(int x, int y) const {
     return reinterpret_cast<const uint32_t*>(row)[x];
 }
 
-uint8_t Raster::alpha(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-    if (surface_) return uint8_t(pixel(x, y) >> 24);
-    return alpha_.empty() ? 255 : alpha_[size_t(y) * size_t(width_) + x];
+bool Raster::hits(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+    if (surface_) return (pixel(x, y) >> 24) > kHitAlpha;
+    return hitsAt(x, y);
+}
+
+bool Raster::hitsAt(int x, int y) const {
+    if (hits_.empty()) return true;  // opaque
+    const size_t i = size_t(y) * size_t(width_) + size_t(x);
+    return (hits_[i >> 6] >> (i & 63)) & 1;
 }
 
 void Raster::setPixel(int x, int y, uint32_t argb) {

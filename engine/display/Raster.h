@@ -4,8 +4,8 @@
 //
 // A picture that can be made again (setRemake) and is not painted into after its first upload lets
 // go of its pixels once a texture of a GPU renderer holds them all (dropPixels): it keeps its size and
-// its alpha, which hit tests and glows read. Whatever needs the pixels later (surface(), pixel(), a
-// draw into a software target, an upload to a texture that was lost) has them made again first.
+// one bit a pixel for hit tests. Whatever needs the pixels later (surface(), pixel(), a draw into a
+// software target, an upload to a texture that was lost) has them made again first.
 #include <SDL.h>
 
 #include <atomic>
@@ -73,8 +73,10 @@ public:
 
     uint32_t pixel(int x, int y) const;  // 0xAARRGGBB, 0 outside
     void setPixel(int x, int y, uint32_t argb);
-    // The alpha of a pixel, 0 outside; answered without the pixels when they were let go.
-    uint8_t alpha(int x, int y) const;
+    // Whether a pixel counts as the picture for hit tests (alpha above kHitAlpha); answered without
+    // the pixels when they were let go. False outside.
+    static constexpr uint32_t kHitAlpha = 8;
+    bool hits(int x, int y) const;
 
     // How to make the picture again from where it came from (the same size and pixels); nullptr
     // when it cannot be. Only a picture that can be made again lets go of its pixels.
@@ -83,8 +85,8 @@ public:
     // Makes sure the pixels are held and forgets how to make them again (the source goes away).
     void keepPixels();
     // For texture caches, after a full upload to a texture of a GPU renderer: lets go of the pixels
-    // when the picture can be made again and was not painted into since its first upload; keeps the
-    // alpha as one byte a pixel (none for an opaque picture). Says whether it let go.
+    // when the picture can be made again and was not painted into since its first upload; keeps one
+    // bit a pixel for hits() (none for an opaque picture). Says whether it let go.
     bool dropPixels() const;
     bool holdsPixels() const { return surface_ != nullptr; }
 
@@ -97,8 +99,12 @@ public:
     // a bound on what one draw may allocate, for tests.
     static size_t largestBuffer();
     static void resetLargestBuffer();
-    // Bytes of the pixels and alpha masks that the pictures of this run hold now.
+    // Bytes of the pixels and alpha masks that the pictures of this run hold now, and at most so far.
     static int64_t liveBytes();
+    static int64_t peakLiveBytes();
+    struct Held {
+        std::atomic<int64_t> now{0}, peak{0};
+    };
 
 private:
     explicit Raster(SDL_Surface* s);
@@ -106,13 +112,14 @@ private:
     void restore() const;
     mutable SDL_Surface* surface_;
     int width_, height_;
-    // While the pixels are let go: the alpha of each pixel, row by row (empty when opaque).
-    mutable std::vector<uint8_t> alpha_;
+    // While the pixels are let go: whether each pixel hits, row by row, 64 a word (empty when opaque).
+    mutable std::vector<uint64_t> hits_;
+    bool hitsAt(int x, int y) const;
     Remake remake_;
     // Uploaded at least once, and painted into after that (never lets go of its pixels then).
     mutable bool uploaded_ = false;
     bool painted_ = false;
-    std::shared_ptr<std::atomic<int64_t>> live_;
+    std::shared_ptr<Held> held_;
     mutable int64_t counted_ = 0;
     uint64_t uid_;
     uint64_t version_ = 1;

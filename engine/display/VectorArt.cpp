@@ -535,7 +535,15 @@ int VectorArt::alphaAt(double lx, double ly) {
     if (!r) return 0;
     int px = int((lx - bounds_.x) * r->width() / bounds_.width);
     int py = int((ly - bounds_.y) * r->height() / bounds_.height);
-    return r->alpha(px, py);
+    return int(r->pixel(px, py) >> 24);
+}
+
+bool VectorArt::hitAt(double lx, double ly) {
+    RasterPtr r = rasterAt(1.0);
+    if (!r) return false;
+    // As alphaAt() finds the pixel; answered without the pixels where only a texture holds them.
+    return r->hits(int((lx - bounds_.x) * r->width() / bounds_.width),
+                   int((ly - bounds_.y) * r->height() / bounds_.height));
 }
 
 }  // namespace engine

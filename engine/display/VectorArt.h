@@ -49,6 +49,8 @@ public:
     void releaseIdle(uint64_t before);
     // Alpha of the art at a local point (from the base raster), 0..255.
     int alphaAt(double lx, double ly);
+    // Whether a hit test at a local point finds the art (its alpha there is above 8).
+    bool hitAt(double lx, double ly);
 
     // Number of SVG rasterizations since start, for tests and benchmarks.
     static uint64_t rasterizations();

@@ -1,7 +1,8 @@
 // play SCRIPT [--out DIR] [--fresh] [--scene CLASS] [--times]: runs the game headless from a script and
 // writes its screenshots. --fresh starts as on a new device (app folders in a new temporary folder);
 // --scene starts another root clip (DemoScene: the engine's demo); --times prints the wall-clock frame
-// times of the script (p50, p95, max and its three longest frames) to standard output.
+// times of the script (p50, p95, max and its three longest frames) and the most bytes pictures held to
+// standard output.
 // --gpu draws with an accelerated renderer in a hidden window (SDL's offscreen driver) instead.
 // play --lang-gallery [--out DIR]: one picture per language of the promotion labels (out/lang).
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "engine/core/Run.h"
 #include "engine/device/TestPrinter.h"
 #include "engine/device/TestSaveDialog.h"
+#include "engine/display/Raster.h"
 #include "engine/store/AppFolders.h"
 #include "game/Bootstrap.h"
 #include "tools/play/FrameTimes.h"
@@ -110,7 +112,10 @@ int main(int argc, char** argv) {
     engine::run().installPrinter(std::make_shared<engine::TestPrinter>());
     bool ok = player.run(ss.str());
     for (auto& s : player.screenshots()) std::cout << s << "\n";
-    if (times) std::cout << play::describe(play::frameStats(player.frameTimes())) << "\n";
+    if (times) {
+        std::cout << play::describe(play::frameStats(player.frameTimes())) << "\n";
+        std::cout << "pictures held at most " << engine::Raster::peakLiveBytes() / 1024 << " KB\n";
+    }
     app.reset();
     if (fresh) {
         std::error_code ec;
