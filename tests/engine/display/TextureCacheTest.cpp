@@ -1,7 +1,8 @@
 // Pictures on a GPU renderer: once a texture holds a picture's pixels, the picture keeps only its
-// alpha (for hit tests) and makes its pixels again when something needs them.
+// mask for hit tests and makes its pixels again when something needs them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -11,6 +12,10 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <SDL_image.h>
+
+#include "engine/backend/sdl/GpuScriptBackend.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/display/Bitmap.h"
 #include "engine/display/RenderContext.h"
@@ -209,6 +214,31 @@ TEST_F(GpuTest, PaintedPicturesKeepTheirPixels) {
     EXPECT_EQ(px[32 * 128 + 33], 0xFFFF0000u);
     frame(*shape);
     EXPECT_TRUE(r->holdsPixels());
+}
+
+TEST_F(GpuTest, TheAppOnAGpuLetsGoOfArtAndItsFramesReadBack) {
+    auto backend = std::make_unique<GpuScriptBackend>();
+    ASSERT_TRUE(backend->ok());
+    GpuScriptBackend& out = *backend;
+    App app{std::move(backend), 30};
+    app.backgroundColor = 0x0000FF;
+    auto disc = shapeOf(kDisc, 100, 200);
+    app.stage().addChild(disc);
+    app.step();
+    EXPECT_FALSE(disc->art->rasterAt(1.0)->holdsPixels());
+    EXPECT_EQ(out.pixel(132, 232), 0xFFFF0000u);
+    EXPECT_EQ(out.pixel(20, 20), 0xFF0000FFu);
+    const std::string file = ::testing::TempDir() + "gpu_frame.png";
+    ASSERT_TRUE(out.savePng(file));
+    SDL_Surface* png = SDL_ConvertSurfaceFormat(IMG_Load(file.c_str()), SDL_PIXELFORMAT_ARGB8888, 0);
+    ASSERT_TRUE(png);
+    auto at = [png](int x, int y) {
+        return static_cast<const uint32_t*>(png->pixels)[y * (png->pitch / 4) + x];
+    };
+    EXPECT_EQ(at(132, 232), 0xFFFF0000u);
+    EXPECT_EQ(at(20, 20), 0xFF0000FFu);
+    SDL_FreeSurface(png);
+    std::remove(file.c_str());
 }
 
 TEST(RasterTest, PixelsThatCannotBeMadeAgainComeBackAsTheOutline) {
