@@ -21,6 +21,7 @@
 #include "engine/device/TestPrinter.h"
 #include "engine/device/TestSaveDialog.h"
 #include "engine/display/Raster.h"
+#include "engine/display/VectorArt.h"
 #include "engine/store/AppFolders.h"
 #include "game/Bootstrap.h"
 #include "tools/play/FrameTimes.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
         std::cerr << "[play] data folder: " << engine::AppFolders::storage().string()
                   << " (--fresh starts as on a new device)\n";
     }
+    // The pictures the last start's first frame drew are read while the game gets ready.
+    engine::VectorArt::readAhead();
     std::unique_ptr<engine::HeadlessBackend> backend;
     if (gpu) {
         auto g = std::make_unique<engine::GpuScriptBackend>();

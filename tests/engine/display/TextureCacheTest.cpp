@@ -12,12 +12,11 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include <SDL_image.h>
-
 #include "engine/backend/sdl/GpuScriptBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/display/Bitmap.h"
+#include "engine/display/ImageApi.h"
 #include "engine/display/RenderContext.h"
 #include "engine/display/Shape.h"
 #include "engine/display/Sprite.h"
@@ -230,7 +229,10 @@ TEST_F(GpuTest, TheAppOnAGpuLetsGoOfArtAndItsFramesReadBack) {
     EXPECT_EQ(out.pixel(20, 20), 0xFF0000FFu);
     const std::string file = ::testing::TempDir() + "gpu_frame.png";
     ASSERT_TRUE(out.savePng(file));
-    SDL_Surface* png = SDL_ConvertSurfaceFormat(IMG_Load(file.c_str()), SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* read = image::load(SDL_RWFromFile(file.c_str(), "rb"), true);
+    ASSERT_TRUE(read);
+    SDL_Surface* png = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(read);
     ASSERT_TRUE(png);
     auto at = [png](int x, int y) {
         return static_cast<const uint32_t*>(png->pixels)[y * (png->pitch / 4) + x];
