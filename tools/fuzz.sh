@@ -5,6 +5,8 @@
 # UBSan in build/fuzz; the text target with UBSan only in build/fuzz-text (see cmake/Fuzz.cmake).
 # Usage: tools/fuzz.sh [seconds] (default 60, or $FUZZ_SECONDS); FUZZ_JOBS (default 2) jobs for each of
 # the two builds, which run at the same time.
+# FUZZ_STEP=build builds only, FUZZ_STEP=run runs what an earlier build made (tools/test.sh builds while
+# the tests run); by default both.
 # FUZZ_ONE_TREE=1 (CI, tools/test.sh) builds both targets in build/fuzz alone, with ASan and UBSan: one
 # compile of the sources instead of two. The text target then checks more (ASan) but runs fewer inputs
 # in its time; by hand, the two trees give it its full speed. FUZZ_JOBS defaults to the cores there.
@@ -33,13 +35,17 @@ build() {
     -DNIMBLETON_TESTS=OFF \
     -DNIMBLETON_BENCH=OFF \
     -DNIMBLETON_UNITY=ON \
+    -DNIMBLETON_PCH=ON \
     "$@" "${extra[@]}"
   cmake --build "$dir" --target $target -j "$jobs"
 }
 mkdir -p build
+step="${FUZZ_STEP:-all}"
 text_dir=build/fuzz-text
-if [ "${FUZZ_ONE_TREE:-0}" = 1 ]; then
-  text_dir=build/fuzz
+[ "${FUZZ_ONE_TREE:-0}" = 1 ] && text_dir=build/fuzz
+if [ "$step" = run ]; then
+  :
+elif [ "${FUZZ_ONE_TREE:-0}" = 1 ]; then
   jobs="${FUZZ_JOBS:-$(nproc)}"
   build build/fuzz "popup_path_fuzz popup_parse_fuzz" -DNIMBLETON_SANITIZE=ON -DNIMBLETON_FUZZ_TEXT=OFF
 else
@@ -58,6 +64,8 @@ else
     exit 1
   fi
 fi
+
+[ "$step" = build ] && exit 0
 
 half=$(( (seconds + 1) / 2 ))
 artifacts=build/fuzz/artifacts
