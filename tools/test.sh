@@ -15,9 +15,12 @@ export FUZZ_ONE_TREE="${FUZZ_ONE_TREE:-1}"
 log=$(mktemp)
 mkdir -p build
 fuzz_log=build/fuzz-build.log
-# In a process group of its own, so that an early end (a failed build) stops all of it.
-FUZZ_STEP=build FUZZ_JOBS="${FUZZ_JOBS:-$CMAKE_BUILD_PARALLEL_LEVEL}" setsid nice -n 19 bash tools/fuzz.sh >"$fuzz_log" 2>&1 &
+# In a process group of its own (job control), so that an early end (a failed build) stops all of it; in
+# the same session, as a new session would be scheduled as a peer of this one whatever its priority.
+set -m
+FUZZ_STEP=build FUZZ_JOBS="${FUZZ_JOBS:-$CMAKE_BUILD_PARALLEL_LEVEL}" nice -n 19 bash tools/fuzz.sh >"$fuzz_log" 2>&1 &
 fuzz_build=$!
+set +m
 trap 'rm -f "$log"; kill -- "-$fuzz_build" 2>/dev/null || true' EXIT
 cmake --preset ci
 cmake --build --preset ci
