@@ -1,10 +1,17 @@
 #pragma once
 // A CPU picture (32-bit ARGB with alpha) that renderers show as a texture. Changes are marked with
 // touch() so each renderer uploads only what changed.
+//
+// A picture that can be made again (setRemake) and is not painted into after its first upload lets
+// go of its pixels once a texture of a GPU renderer holds them all (dropPixels): it keeps its size and
+// one bit a pixel for hit tests. Whatever needs the pixels later (surface(), pixel(), a draw into a
+// software target, an upload to a texture that was lost) has them made again first.
 #include <SDL.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,9 +27,10 @@ public:
     Raster(const Raster&) = delete;
     Raster& operator=(const Raster&) = delete;
 
-    SDL_Surface* surface() const { return surface_; }
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
+    // The pixels (made again first when they were let go; see dropPixels()).
+    SDL_Surface* surface() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
     uint64_t uid() const { return uid_; }
     uint64_t version() const { return version_; }
 
@@ -65,6 +73,22 @@ public:
 
     uint32_t pixel(int x, int y) const;  // 0xAARRGGBB, 0 outside
     void setPixel(int x, int y, uint32_t argb);
+    // Whether a pixel counts as the picture for hit tests (alpha above kHitAlpha); answered without
+    // the pixels when they were let go. False outside.
+    static constexpr uint32_t kHitAlpha = 8;
+    bool hits(int x, int y) const;
+
+    // How to make the picture again from where it came from (the same size and pixels); nullptr
+    // when it cannot be. Only a picture that can be made again lets go of its pixels.
+    using Remake = std::function<std::shared_ptr<Raster>()>;
+    void setRemake(Remake fn) { remake_ = std::move(fn); }
+    // Makes sure the pixels are held and forgets how to make them again (the source goes away).
+    void keepPixels();
+    // For texture caches, after a full upload to a texture of a GPU renderer: lets go of the pixels
+    // when the picture can be made again and was not painted into since its first upload; keeps one
+    // bit a pixel for hits() (none for an opaque picture). Says whether it let go.
+    bool dropPixels() const;
+    bool holdsPixels() const { return surface_ != nullptr; }
 
     // For texture caches: the region that changed since version `since`, or false when a full
     // upload is needed.
@@ -75,10 +99,28 @@ public:
     // a bound on what one draw may allocate, for tests.
     static size_t largestBuffer();
     static void resetLargestBuffer();
+    // Bytes of the pixels and alpha masks that the pictures of this run hold now, and at most so far.
+    static int64_t liveBytes();
+    static int64_t peakLiveBytes();
+    struct Held {
+        std::atomic<int64_t> now{0}, peak{0};
+    };
 
 private:
     explicit Raster(SDL_Surface* s);
-    SDL_Surface* surface_;
+    void account() const;
+    void restore() const;
+    mutable SDL_Surface* surface_;
+    int width_, height_;
+    // While the pixels are let go: whether each pixel hits, row by row, 64 a word (empty when opaque).
+    mutable std::vector<uint64_t> hits_;
+    bool hitsAt(int x, int y) const;
+    Remake remake_;
+    // Uploaded at least once, and painted into after that (never lets go of its pixels then).
+    mutable bool uploaded_ = false;
+    bool painted_ = false;
+    std::shared_ptr<Held> held_;
+    mutable int64_t counted_ = 0;
     uint64_t uid_;
     uint64_t version_ = 1;
     mutable uint64_t dirtyBase_ = 1;

@@ -12,7 +12,7 @@ Rect Shape::selfBounds() const {
 
 bool Shape::hitSelf(double lx, double ly) const {
     if (graphics.hit(lx, ly)) return true;
-    return art && art->bounds().contains(lx, ly) && art->alphaAt(lx, ly) > 8;
+    return art && art->bounds().contains(lx, ly) && art->hitAt(lx, ly);
 }
 
 void Shape::renderSelf(RenderContext& ctx, const Matrix& world, const ColorTransform& ct) {

@@ -4,6 +4,11 @@
 
 namespace engine {
 
+TextureCache::TextureCache(SDL_Renderer* r) : renderer_(r) {
+    SDL_RendererInfo info;
+    gpu_ = r && SDL_GetRendererInfo(r, &info) == 0 && !(info.flags & SDL_RENDERER_SOFTWARE);
+}
+
 TextureCache::~TextureCache() {
     for (auto& [uid, e] : entries_) SDL_DestroyTexture(e.tex);
 }
@@ -62,11 +67,18 @@ SDL_Texture* TextureCache::textureFor(const Raster& r) {
     if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-    SDL_UpdateTexture(tex, nullptr, r.surface()->pixels, r.surface()->pitch);
+    const SDL_Surface* s = r.surface();
+    SDL_UpdateTexture(tex, nullptr, s->pixels, s->pitch);
     r.markUploaded();
     ++uploads_;
     entries_[r.uid()] = {tex, r.version(), r.width(), r.height(), r.weak_from_this()};
+    if (gpu_) r.dropPixels();
     return tex;
+}
+
+void TextureCache::reset() {
+    for (auto& [uid, e] : entries_) SDL_DestroyTexture(e.tex);
+    entries_.clear();
 }
 
 void TextureCache::purge() {

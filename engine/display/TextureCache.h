@@ -13,14 +13,18 @@ namespace engine {
 
 class TextureCache {
 public:
-    explicit TextureCache(SDL_Renderer* r) : renderer_(r) {}
+    explicit TextureCache(SDL_Renderer* r);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
-    // Texture showing the raster's current content (uploads changes).
+    // Texture showing the raster's current content (uploads changes). On a GPU renderer a picture
+    // that can be made again lets go of its pixels after a full upload: the texture holds them.
     SDL_Texture* textureFor(const Raster& raster);
     // Drops textures of rasters that no longer exist.
     void purge();
+    // Drops every texture (the renderer lost them): pictures are uploaded again when next drawn,
+    // made again first where they let go of their pixels.
+    void reset();
     // The window `win` of a picture's part stretched to w × h as the software renderer stretches it
     // (linear), kept while it is drawn, so a picture drawn at a fixed scale is stretched once. Only the
     // window is made: a caller passes what shows of the draw, so its size is bounded by the screen.
@@ -65,6 +69,8 @@ private:
         uint64_t lastFrame;
     };
     SDL_Renderer* renderer_;
+    // Not SDL's software renderer: its textures live apart from the pictures' pixels.
+    bool gpu_ = false;
     std::unordered_map<uint64_t, Entry> entries_;
     std::unordered_map<ScaledKey, Scaled, ScaledHash> scaled_;
     uint64_t frame_ = 0;

@@ -405,7 +405,12 @@ void VectorArt::waitWrites() const {
     writes_.clear();
 }
 
-VectorArt::~VectorArt() { waitWrites(); }
+VectorArt::~VectorArt() {
+    waitWrites();
+    // Pictures still shown elsewhere get their pixels back while their source is here.
+    for (auto& [step, r] : rasters_)
+        if (r.use_count() > 1) r->keepPixels();
+}
 
 void VectorArt::setDiskCache(bool on) {
     artState().diskCache = on;
@@ -528,7 +533,14 @@ RasterPtr VectorArt::fromPixels(SDL_Surface* s, int step, bool fromDisk) {
         noteFirstFrameEntry(file);
         writeCacheFile(file, r->surface(), step, contentHash());
     }
+    offerRemake(*r, step);
     return r;
+}
+
+void VectorArt::offerRemake(Raster& r, int step) {
+    // Made again as at first (from the disk cache where it is there); the art outlives the hook,
+    // which its destructor takes back.
+    r.setRemake([this, step] { return rasterize(step); });
 }
 
 RasterPtr VectorArt::rasterize(int step) {
@@ -672,6 +684,14 @@ int VectorArt::alphaAt(double lx, double ly) {
     int px = int((lx - bounds_.x) * r->width() / bounds_.width);
     int py = int((ly - bounds_.y) * r->height() / bounds_.height);
     return int(r->pixel(px, py) >> 24);
+}
+
+bool VectorArt::hitAt(double lx, double ly) {
+    RasterPtr r = rasterAt(1.0);
+    if (!r) return false;
+    // As alphaAt() finds the pixel; answered without the pixels where only a texture holds them.
+    return r->hits(int((lx - bounds_.x) * r->width() / bounds_.width),
+                   int((ly - bounds_.y) * r->height() / bounds_.height));
 }
 
 }  // namespace engine

@@ -49,6 +49,8 @@ public:
     void releaseIdle(uint64_t before);
     // Alpha of the art at a local point (from the base raster), 0..255.
     int alphaAt(double lx, double ly);
+    // Whether a hit test at a local point finds the art (its alpha there is above 8).
+    bool hitAt(double lx, double ly);
 
     // Number of SVG rasterizations since start, for tests and benchmarks.
     static uint64_t rasterizations();
@@ -95,6 +97,8 @@ private:
     bool onDiskOnly(int step) const;
     RasterPtr rasterize(int step);
     RasterPtr fromPixels(SDL_Surface* s, int step, bool fromDisk);
+    // Lets a picture of a step let go of its pixels once a GPU texture holds them: made again here.
+    void offerRemake(Raster& r, int step);
     // Rasterizes rows [y0, y0 + rows) of a step into `into` (ARGB8888, the whole picture's size).
     bool rasterizeBand(int step, SDL_Surface* into, int y0, int rows) const;
     std::string bandSvg(double y, double height) const;

@@ -1,7 +1,9 @@
 // play SCRIPT [--out DIR] [--fresh] [--scene CLASS] [--times]: runs the game headless from a script and
 // writes its screenshots. --fresh starts as on a new device (app folders in a new temporary folder);
 // --scene starts another root clip (DemoScene: the engine's demo); --times prints the wall-clock frame
-// times of the script (p50, p95, max and its three longest frames) to standard output.
+// times of the script (p50, p95, max and its three longest frames) and the most bytes pictures held to
+// standard output.
+// --gpu draws with an accelerated renderer in a hidden window (SDL's offscreen driver) instead.
 // play --lang-gallery [--out DIR]: one picture per language of the promotion labels (out/lang).
 #include <unistd.h>
 
@@ -12,11 +14,13 @@
 #include <vector>
 
 #include "engine/backend/headless/HeadlessBackend.h"
+#include "engine/backend/sdl/GpuScriptBackend.h"
 #include "engine/core/App.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Run.h"
 #include "engine/device/TestPrinter.h"
 #include "engine/device/TestSaveDialog.h"
+#include "engine/display/Raster.h"
 #include "engine/display/VectorArt.h"
 #include "engine/store/AppFolders.h"
 #include "game/Bootstrap.h"
@@ -27,7 +31,7 @@
 
 int main(int argc, char** argv) {
     std::string script, out = "out/screens";
-    bool fresh = false, gallery = false, times = false;
+    bool fresh = false, gallery = false, times = false, gpu = false;
     std::string scene;  // the root clip class; the game's shell when empty
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -39,6 +43,8 @@ int main(int argc, char** argv) {
             times = true;
         else if (a == "--scene" && i + 1 < argc)
             scene = argv[++i];
+        else if (a == "--gpu")
+            gpu = true;
         else if (a == "--lang-gallery")
             gallery = true;
         else
@@ -61,7 +67,7 @@ int main(int argc, char** argv) {
         return written.size() == 27 ? 0 : 1;
     }
     if (script.empty()) {
-        std::cerr << "usage: play SCRIPT [--out DIR] [--fresh] [--scene CLASS] [--times] | play "
+        std::cerr << "usage: play SCRIPT [--out DIR] [--fresh] [--scene CLASS] [--times] [--gpu] | play "
                      "--lang-gallery [--out DIR]\n";
         return 2;
     }
@@ -72,6 +78,7 @@ int main(int argc, char** argv) {
     }
     std::stringstream ss;
     ss << f.rdbuf();
+    if (gpu) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     engine::Platform platform(true);
     // The run of this process: its store is closed (no write-ahead files left) before it ends.
     engine::Run run;
@@ -86,7 +93,17 @@ int main(int argc, char** argv) {
     }
     // The pictures the last start's first frame drew are read while the game gets ready.
     engine::VectorArt::readAhead();
-    auto backend = std::make_unique<engine::HeadlessBackend>();
+    std::unique_ptr<engine::HeadlessBackend> backend;
+    if (gpu) {
+        auto g = std::make_unique<engine::GpuScriptBackend>();
+        if (!g->ok()) {
+            std::cerr << "--gpu: no accelerated renderer on the offscreen video driver\n";
+            return 2;
+        }
+        backend = std::move(g);
+    } else {
+        backend = std::make_unique<engine::HeadlessBackend>();
+    }
     auto* hb = backend.get();
     auto app = nimbleton::makeGameApp(std::move(backend), false, scene);
     play::Player player(*app, *hb, out);
@@ -98,7 +115,10 @@ int main(int argc, char** argv) {
     engine::run().installPrinter(std::make_shared<engine::TestPrinter>());
     bool ok = player.run(ss.str());
     for (auto& s : player.screenshots()) std::cout << s << "\n";
-    if (times) std::cout << play::describe(play::frameStats(player.frameTimes())) << "\n";
+    if (times) {
+        std::cout << play::describe(play::frameStats(player.frameTimes())) << "\n";
+        std::cout << "pictures held at most " << engine::Raster::peakLiveBytes() / 1024 << " KB\n";
+    }
     app.reset();
     if (fresh) {
         std::error_code ec;

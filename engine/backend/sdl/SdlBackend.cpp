@@ -3,6 +3,7 @@
 #include "engine/core/App.h"
 #include "engine/core/DesignArea.h"
 #include "engine/core/Log.h"
+#include "engine/display/TextureCache.h"
 
 namespace engine {
 
@@ -116,6 +117,12 @@ bool SdlBackend::pumpEvents(App& app) {
             case SDL_APP_TERMINATING:
                 app.exitApp();
                 return false;
+            case SDL_RENDER_DEVICE_RESET:
+                // The renderer lost its textures: pictures are uploaded again when next drawn (made
+                // again first where only the texture held their pixels).
+                log("[sdl] the renderer was reset; pictures are uploaded again");
+                app.textureCache().reset();
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                     e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
