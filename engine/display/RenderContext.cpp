@@ -164,9 +164,11 @@ RasterPtr glowFor(const Raster& src, const GlowFilter& g, int blur) {
 
 // The parts cut into bands of whole rows, band by band from the top: every draw of a band works on
 // pixels that stay in the processor's cache between draws (a whole screen does not fit), where drawing
-// the parts whole would take each draw's pixels from memory again. Pieces of one band keep their order.
+// the parts whole would take each draw's pixels from memory again. A band of 96 rows of a 1280-pixel
+// screen is 480 KB, about a core's second-level cache; narrower bands cut more draws into more calls.
+// Pieces of one band keep their order.
 std::vector<SDL_Rect> inBands(const std::vector<SDL_Rect>& parts) {
-    constexpr int kBand = 32;
+    constexpr int kBand = 96;
     std::vector<SDL_Rect> out;
     for (const SDL_Rect& p : parts)
         for (int y = p.y; y < p.y + p.h;) {

@@ -197,10 +197,11 @@ void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx
             // anti-aliased art is many short spans, each a call otherwise. Long opaque spans are copies.
             constexpr int kShortGap = 8, kLongOpaque = 16;
             int runX = 0, runEnd = 0;  // the run gathered so far: [runX, runEnd)
-            // A row's spans run left to right: those of the drawn columns are found, not walked to.
+            // A row's spans run left to right: those left of the drawn columns are passed, and the
+            // walk ends at the first one right of them.
             const Raster::Span* sp = spans->spans.data() + spans->rowStart[sy + y];
             const Raster::Span* const end = spans->spans.data() + spans->rowStart[sy + y + 1];
-            sp = std::partition_point(sp, end, [sx](const Raster::Span& a) { return a.x + a.len <= sx; });
+            while (sp != end && sp->x + sp->len <= sx) ++sp;
             for (; sp != end && sp->x < sx + w; ++sp) {
                 int x0 = std::max(sp->x, sx), x1 = std::min(sp->x + sp->len, sx + w);
                 if (sp->opaque && copyOpaque && x1 - x0 >= kLongOpaque) {
