@@ -36,6 +36,8 @@ MoreGamesViewScreen::MoreGamesViewScreen(MoreGamesApp& app) : app_(app) {
     }
     skin_->name = "moreGamesApp";
     skin_->stop();
+    // Hidden until shown: rows are drawn into pictures only while the list is on show.
+    skin_->visible = false;
     // An invisible fill over the whole skin catches presses between the rows (drags start anywhere).
     auto catcher = std::make_shared<engine::Sprite>();
     catcher->graphics.beginFill(0xFFFFFF, 0.0);
@@ -109,7 +111,6 @@ MoreGamesViewScreen::MoreGamesViewScreen(MoreGamesApp& app) : app_(app) {
     };
     arrow("btnUp", -BTN_SCROLL_SPD);
     arrow("btnDown", BTN_SCROLL_SPD);
-    skin_->visible = false;
 }
 
 MoreGamesViewScreen::~MoreGamesViewScreen() {
@@ -160,7 +161,8 @@ void MoreGamesViewScreen::drawRow(Row& r) {
         if (skeleton) skeleton->visible = false;
         if (circle) circle->visible = false;
     }
-    showPicture(r, true);
+    // A hidden list keeps its rows live: the pictures (about 400 KB a row) are made when it shows.
+    if (skin_->visible) showPicture(r, true);
 }
 
 void MoreGamesViewScreen::setLive(Row& r) {
@@ -268,6 +270,12 @@ void MoreGamesViewScreen::setVisible(bool on) {
         skin_->x = 5000;
         skin_->removeFromParent();
         tick_.reset();
+        // The rows' pictures go with the list: the game's own screens need the memory.
+        for (auto& r : rows_) {
+            r.picBitmap->bitmapData = nullptr;
+            if (r.pic->visible) setLive(r);
+        }
+        pictures_.clear();
     }
     speedY_ = 0;
     press_ = false;

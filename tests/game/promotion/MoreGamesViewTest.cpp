@@ -251,5 +251,38 @@ TEST_F(MoreGamesViewTest, RowsWithTheirIconShowAsOnePicturePerGameThatScrollingT
     EXPECT_EQ(clicked, std::vector<std::string>{"Game 1"});
 }
 
+TEST_F(MoreGamesViewTest, AHiddenListHoldsNoRowPicturesAndMakesThemWhenShown) {
+    auto& v = open(30);
+    frames(2);
+    list->hide();
+    for (int i = 0; i < 30; ++i) {
+        auto rec = list->getGameInfo(i);
+        auto icon = engine::Raster::create(64, 64);
+        SDL_FillRect(icon->surface(), nullptr, 0xFF2080E0);
+        icon->touch();
+        rec->icon_bmp = icon;
+        rec->icon_loaded = true;
+    }
+    v.redraw(list->viewList());  // the icons arrive while the list is hidden
+    frames(2);
+    EXPECT_EQ(v.rowPicturesDrawn(), 0);
+    EXPECT_EQ(v.rowPicturesKept(), 0u);
+    list->show(&app->stage());
+    frames(1);
+    for (int p = 0; p < 11; ++p) EXPECT_TRUE(v.showsPicture(p)) << p;
+    EXPECT_EQ(v.rowPicturesKept(), 11u);
+    auto& out = dynamic_cast<engine::HeadlessBackend&>(app->backend());
+    auto at = v.row(0).mc->child<engine::DisplayObjectContainer>("ico")->getBounds(&app->stage());
+    EXPECT_EQ(out.pixel(int(at.x + at.width / 2), int(at.y + at.height / 2)) & 0xFFFFFF, 0x2080E0u);
+    // Closing lets the pictures go; the rows are live again, and opening draws them anew.
+    list->hide();
+    EXPECT_EQ(v.rowPicturesKept(), 0u);
+    EXPECT_FALSE(v.showsPicture(0));
+    list->show(&app->stage());
+    frames(1);
+    EXPECT_TRUE(v.showsPicture(0));
+    EXPECT_EQ(v.rowPicturesDrawn(), 22);
+}
+
 }  // namespace
 }  // namespace nimbleton
