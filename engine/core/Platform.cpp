@@ -1,7 +1,6 @@
 #include "engine/core/Platform.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include "engine/core/Log.h"
@@ -19,7 +18,8 @@ Platform::Platform(bool headless) {
         log(std::string("[platform] SDL could not start: ") + SDL_GetError());
         return;
     }
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // SDL_image is opened by each run (engine/display/ImageApi.h), on a thread from the start of the
+    // run's first picture work.
     if (TTF_Init() != 0) log(std::string("[platform] fonts could not start: ") + TTF_GetError());
     // Audio comes up with the sound system (it opens the mixer itself), after the first frame.
     ok_ = true;
@@ -29,7 +29,6 @@ Platform::~Platform() {
     // Open fonts belong to this start of the font library.
     run().fonts().setFolder(run().fonts().folder());
     TTF_Quit();
-    IMG_Quit();
     SDL_Quit();
 }
 

@@ -1,6 +1,5 @@
 #include "engine/display/VectorArt.h"
 
-#include <SDL_image.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,14 +8,17 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
+#include "engine/display/ImageApi.h"
 #include "engine/store/AppFolders.h"
 #include "engine/time/Clock.h"
 
@@ -89,7 +91,7 @@ std::shared_ptr<VectorArt> VectorArt::fromSvg(const std::string& svg, const std:
     if (!probe) return art;
     // A tiny rasterization checks that the SVG parses without paying for a full picture.
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
-    SDL_Surface* tiny = rw ? IMG_LoadSizedSVG_RW(rw, 2, 2) : nullptr;
+    SDL_Surface* tiny = rw ? image::loadSizedSvg(rw, 2, 2) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (tiny) SDL_FreeSurface(tiny);
     if (!tiny) {
@@ -142,7 +144,12 @@ uint64_t pixelSum(const uint32_t* px, uint32_t w, uint32_t rows) {
     return h ^ (h >> 32);
 }
 
-std::filesystem::path cacheFolder() { return AppFolders::storage() / "rastercache"; }
+// Empty when the app has no data folder this run (refused, or no home): nothing is kept then, and
+// nothing goes to a folder relative to wherever the app was started.
+std::filesystem::path cacheFolder() {
+    std::filesystem::path storage = AppFolders::storage();
+    return storage.empty() ? storage : storage / "rastercache";
+}
 
 void pruneCache(const std::filesystem::path& dir) {
     namespace fs = std::filesystem;
@@ -178,10 +185,12 @@ std::filesystem::path VectorArt::cacheFile(int step) const {
     waitWrites();
     auto [w, h] = pixelSize(step);
     if (!artState().diskCache || w * h < kCacheMinPixels) return {};
+    const std::filesystem::path folder = cacheFolder();
+    if (folder.empty()) return {};
     char name[80];
     std::snprintf(name, sizeof name, "%016llx_s%d_%dx%d.raw", static_cast<unsigned long long>(contentHash()),
                   step, w, h);
-    return cacheFolder() / name;
+    return folder / name;
 }
 
 uint64_t VectorArt::contentHash() const {
@@ -189,20 +198,28 @@ uint64_t VectorArt::contentHash() const {
     return contentHash_;
 }
 
-SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int h, int step,
-                                      uint64_t content) {
-    if (p.empty()) return nullptr;
+namespace {
+// An entry's header fits the picture asked for: the SVG loader may make a picture somewhat smaller
+// than its bounds predict (never larger than a pixel more), and the entry holds what it made.
+bool headFits(const CacheHead& head, int w, int h, int step, uint64_t content) {
+    return head.magic == kCacheMagic && head.w >= 1 && head.h >= 1 && int64_t(head.w) <= int64_t(w) + 1 &&
+           int64_t(head.h) <= int64_t(h) + 1 && int(head.step) == step && head.content == content;
+}
+
+// Reads and checks an entry; null when there is none (`present` false) or it does not check out. The
+// header, then the pixels in one read straight into the picture (its rows are packed): an entry is
+// exactly the two, so a short or long file is refused before any pixel is read. The picture's size
+// is the header's.
+SDL_Surface* loadEntry(const std::filesystem::path& p, int w, int h, int step, uint64_t content,
+                       CacheHead& head, bool& present) {
+    present = false;
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    // The header, then the pixels in one read straight into the picture (its rows are packed): an
-    // entry is exactly the two, so a short or long file is refused before any pixel is read. The
-    // picture's size is the header's: the SVG loader may make a picture somewhat smaller than its
-    // bounds predict (never larger than a pixel more), and the entry holds what it made.
-    CacheHead head{};
+    present = true;
+    head = CacheHead{};
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && ::read(fd, &head, sizeof head) == ssize_t(sizeof head) &&
-              head.magic == kCacheMagic && head.w >= 1 && head.h >= 1 && int64_t(head.w) <= int64_t(w) + 1 &&
-              int64_t(head.h) <= int64_t(h) + 1 && int(head.step) == step && head.content == content;
+              headFits(head, w, h, step, content);
     const size_t pixelBytes = ok ? size_t(head.w) * size_t(head.h) * 4 : 0;
     ok = ok && uint64_t(st.st_size) == sizeof head + pixelBytes;
     SDL_Surface* s =
@@ -216,13 +233,135 @@ SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int
     }
     ::close(fd);
     if (s && ok) ok = pixelSum(static_cast<const uint32_t*>(s->pixels), head.w, head.h) == head.pixels;
-    if (!ok) {
+    if (!ok && s) SDL_FreeSurface(s);
+    return ok ? s : nullptr;
+}
+
+// The entries the first frame of a start draws are listed in the cache folder, and the next start
+// reads them on threads of their own from the beginning (while SDL starts and the library is read),
+// so its first frame finds their pixels in memory. The list holds the entries read, made or waited
+// for during the run's first frame.
+constexpr const char* kStartupList = "startup.list";
+constexpr size_t kStartupListMax = 32;
+
+struct EntryName {
+    unsigned long long content = 0;
+    int step = 0, w = 0, h = 0;
+};
+// An entry's name as cacheFile() makes it, and nothing else (no folder, no other characters).
+bool parseEntryName(const std::string& name, EntryName& e) {
+    if (name.size() >= 80 ||
+        std::sscanf(name.c_str(), "%16llx_s%d_%dx%d.raw", &e.content, &e.step, &e.w, &e.h) != 4)
+        return false;
+    char again[80];
+    std::snprintf(again, sizeof again, "%016llx_s%d_%dx%d.raw", e.content, e.step, e.w, e.h);
+    return name == again && e.w >= 1 && e.h >= 1 && int64_t(e.w) * e.h <= (int64_t(1) << 26);
+}
+
+struct ReadAhead {
+    SDL_Surface* pixels = nullptr;
+    CacheHead head{};
+};
+
+struct StartupArt {
+    struct Data {
+        std::filesystem::path folder;  // of the entries the first frame used
+        std::map<std::string, std::future<ReadAhead>> ahead;
+        std::vector<std::string> listed, used;
+        bool begun = false;
+        void drop() {
+            for (auto& [name, f] : ahead)
+                if (SDL_Surface* s = f.get().pixels) SDL_FreeSurface(s);
+            ahead.clear();
+        }
+        ~Data() {
+            drop();
+            std::sort(used.begin(), used.end());
+            used.erase(std::unique(used.begin(), used.end()), used.end());
+            if (used.size() > kStartupListMax) used.resize(kStartupListMax);
+            std::error_code ec;
+            // The list is written when it changed, into a cache folder that is still there.
+            if (used.empty() || used == listed || folder.empty() ||
+                !std::filesystem::is_directory(folder, ec))
+                return;
+            std::filesystem::path tmp = folder / (std::string(kStartupList) + ".part");
+            {
+                std::ofstream f(tmp, std::ios::trunc);
+                for (auto& n : used) f << n << "\n";
+                if (!f) return;
+            }
+            std::filesystem::rename(tmp, folder / kStartupList, ec);
+        }
+    };
+    std::unique_ptr<Data> data = std::make_unique<Data>();
+};
+StartupArt::Data& startupArt() { return *run().state<StartupArt>().data; }
+
+// Notes an entry the run's first frame uses; after that frame, lets go of pixels read ahead for it
+// that nothing took.
+void noteFirstFrameEntry(const std::filesystem::path& p) {
+    if (p.empty()) return;
+    auto& d = startupArt();
+    if (run().clock().frameCount() > 1) {
+        if (!d.ahead.empty()) d.drop();
+        return;
+    }
+    d.used.push_back(p.filename().string());
+    d.folder = p.parent_path();
+}
+
+// Pixels read ahead for the entry, when they fit the picture asked for.
+SDL_Surface* takeReadAhead(const std::filesystem::path& p, int w, int h, int step, uint64_t content) {
+    auto& d = startupArt();
+    auto it = d.ahead.find(p.filename().string());
+    if (it == d.ahead.end()) return nullptr;
+    ReadAhead got = it->second.get();
+    d.ahead.erase(it);
+    if (got.pixels && headFits(got.head, w, h, step, content)) return got.pixels;
+    if (got.pixels) SDL_FreeSurface(got.pixels);
+    return nullptr;
+}
+}  // namespace
+
+void VectorArt::readAhead() {
+    namespace fs = std::filesystem;
+    auto& d = startupArt();
+    if (d.begun) return;
+    d.begun = true;
+    const fs::path folder = cacheFolder();
+    std::ifstream f;
+    if (!folder.empty()) f.open(folder / kStartupList);
+    std::string name;
+    while (d.listed.size() < kStartupListMax && std::getline(f, name)) {
+        EntryName e;
+        // A line that is not an entry's name is passed over (the list is only a hint).
+        if (!parseEntryName(name, e) || d.ahead.count(name)) continue;
+        d.listed.push_back(name);
+        d.ahead.emplace(name, std::async(std::launch::async, [file = folder / name, e] {
+                            ReadAhead r;
+                            bool present = false;
+                            r.pixels = loadEntry(file, e.w, e.h, e.step, e.content, r.head, present);
+                            return r;
+                        }));
+    }
+    std::sort(d.listed.begin(), d.listed.end());
+    // The image library next: its threads are started, and the first picture not on disk needs it.
+    ImageApi::start();
+}
+
+SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int h, int step,
+                                      uint64_t content) {
+    if (p.empty()) return nullptr;
+    noteFirstFrameEntry(p);
+    if (SDL_Surface* ahead = takeReadAhead(p, w, h, step, content)) return ahead;
+    CacheHead head{};
+    bool present = false;
+    SDL_Surface* s = loadEntry(p, w, h, step, content, head, present);
+    if (!s && present) {
         std::error_code ec;
-        if (s) SDL_FreeSurface(s);
         log("[display] a rasterized picture on disk does not check out and is made again: " +
             p.filename().string());
         std::filesystem::remove(p, ec);
-        return nullptr;
     }
     return s;
 }
@@ -268,7 +407,10 @@ void VectorArt::waitWrites() const {
 
 VectorArt::~VectorArt() { waitWrites(); }
 
-void VectorArt::setDiskCache(bool on) { artState().diskCache = on; }
+void VectorArt::setDiskCache(bool on) {
+    artState().diskCache = on;
+    if (on) readAhead();
+}
 
 int VectorArt::stepIndexOf(double scale) { return stepIndex(scale); }
 
@@ -363,7 +505,7 @@ bool VectorArt::rasterizeBand(int step, SDL_Surface* into, int y0, int rows) con
     std::string band = bandSvg(bounds_.y + top / double(sf), (bottom - top) / double(sf));
     if (band.empty()) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(band.data(), int(band.size()));
-    SDL_Surface* got = rw ? IMG_LoadSizedSVG_RW(rw, w, bottom - top) : nullptr;
+    SDL_Surface* got = rw ? image::loadSizedSvg(rw, w, bottom - top) : nullptr;
     if (rw) SDL_RWclose(rw);
     int columns = got ? std::min(got->w, into->w) : 0;
     bool ok = got && columns >= into->w - 1 && got->h >= y0 + rows - top;
@@ -381,7 +523,11 @@ RasterPtr VectorArt::fromPixels(SDL_Surface* s, int step, bool fromDisk) {
     if (!r) return nullptr;
     r->touch();
     r->noteOpacity();
-    if (!fromDisk) writeCacheFile(cacheFile(step), r->surface(), step, contentHash());
+    if (!fromDisk) {
+        std::filesystem::path file = cacheFile(step);
+        noteFirstFrameEntry(file);
+        writeCacheFile(file, r->surface(), step, contentHash());
+    }
     return r;
 }
 
@@ -404,7 +550,7 @@ RasterPtr VectorArt::rasterize(int step) {
     if (!s) {
         SDL_RWops* rw = SDL_RWFromConstMem(svg_.data(), int(svg_.size()));
         if (!rw) return nullptr;
-        s = IMG_LoadSizedSVG_RW(rw, w, h);
+        s = image::loadSizedSvg(rw, w, h);
         SDL_RWclose(rw);
         ++counter();
         if (!s) return nullptr;
@@ -431,6 +577,7 @@ bool VectorArt::madeInBands(int step) const {
 bool VectorArt::hideUntilMade(int step, uint64_t untilFrame) {
     if (rasters_.count(step) || !madeInBands(step)) return false;
     hiddenUntil_[step] = untilFrame;
+    noteFirstFrameEntry(cacheFile(step));
     return true;
 }
 
@@ -506,6 +653,7 @@ RasterPtr VectorArt::rasterAt(double scale) {
 }
 
 void VectorArt::releaseIdle(uint64_t before) {
+    if (!startupArt().ahead.empty()) startupArt().drop();
     for (auto it = rasters_.begin(); it != rasters_.end();) {
         std::error_code ec;
         std::filesystem::path file;

@@ -61,11 +61,17 @@ public:
     // Whether nothing is left to make before the picture of a step is drawn: it is made, or it is a
     // large picture whose disk-cache entry is there (read, not made, when first drawn).
     bool readyToDraw(int step) const;
-    // Keep large rasterized pictures in the app storage folder between runs (the app turns it on).
+    // Keep large rasterized pictures in the app storage folder between runs (the app turns it on;
+    // turning it on begins the read ahead below).
     static void setDiskCache(bool on);
     // The disk cache entry of a step (empty when the cache is off or the picture small), named by the
     // SVG's content and the step; entries of this art being written are on disk when it returns.
     std::filesystem::path cacheFile(int step) const;
+    // Begins reading, on threads of their own, the disk-cache entries the first frame of the last
+    // start drew (listed in the cache folder), so this start's first frame finds them in memory, then
+    // begins opening the image library. Once a run: at the beginning of a start, once the app's folders
+    // are known, or else when the disk cache is turned on.
+    static void readAhead();
     uint64_t contentHash() const;
 
 private:

@@ -1,6 +1,5 @@
 #include "game/promotion/MoreGamesApp.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <climits>
@@ -8,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
+#include "engine/display/ImageApi.h"
 #include "engine/net/HttpClient.h"
 #include "engine/store/AppFolders.h"
 #include "engine/store/LengthPrefixedFile.h"
@@ -40,7 +40,7 @@ engine::RasterPtr decodePicture(const std::string& bytes) {
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return nullptr;
-    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    SDL_Surface* s = engine::image::load(rw, true);
     if (!s) return nullptr;
     if (s->w > MoreGamesApp::MAX_ICON_SIDE || s->h > MoreGamesApp::MAX_ICON_SIDE) {
         SDL_FreeSurface(s);
@@ -310,7 +310,7 @@ void MoreGamesApp::downloaded(const std::shared_ptr<GameInfo>& g, const std::str
         AppFolders::writeText(*icon, bytes);
     } else {
         std::filesystem::create_directories(icon->parent_path());
-        IMG_SavePNG(pic->surface(), icon->c_str());
+        engine::image::savePng(pic->surface(), icon->c_str());
     }
 }
 

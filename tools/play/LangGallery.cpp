@@ -1,7 +1,6 @@
 #include "tools/play/LangGallery.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
+#include "engine/display/ImageApi.h"
 #include "engine/display/RenderContext.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/localization/LocVELMORA.h"
@@ -195,8 +195,8 @@ bool writeGalleryPage(const GalleryPage& page, const std::string& path) {
         SDL_DestroyRenderer(renderer);
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        ok = IMG_SavePNG(surface, path.c_str()) == 0;
-        if (!ok) engine::log("[play] cannot write " + path + ": " + IMG_GetError());
+        ok = engine::image::savePng(surface, path.c_str()) == 0;
+        if (!ok) engine::log("[play] cannot write " + path + ": " + SDL_GetError());
     }
     SDL_FreeSurface(surface);
     return ok;

@@ -17,6 +17,7 @@
 #include "engine/core/Run.h"
 #include "engine/device/TestPrinter.h"
 #include "engine/device/TestSaveDialog.h"
+#include "engine/display/VectorArt.h"
 #include "engine/store/AppFolders.h"
 #include "game/Bootstrap.h"
 #include "tools/play/FrameTimes.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
         std::cerr << "[play] data folder: " << engine::AppFolders::storage().string()
                   << " (--fresh starts as on a new device)\n";
     }
+    // The pictures the last start's first frame drew are read while the game gets ready.
+    engine::VectorArt::readAhead();
     auto backend = std::make_unique<engine::HeadlessBackend>();
     auto* hb = backend.get();
     auto app = nimbleton::makeGameApp(std::move(backend), false, scene);

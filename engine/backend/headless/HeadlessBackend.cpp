@@ -1,11 +1,11 @@
 #include "engine/backend/headless/HeadlessBackend.h"
 
-#include <SDL_image.h>
 #include <sys/mman.h>
 
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/display/ImageApi.h"
 
 namespace engine {
 
@@ -71,13 +71,13 @@ bool HeadlessBackend::savePng(const std::string& path) const {
     SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(surface_->pixels, surface_->w, surface_->h, 32,
                                                            surface_->pitch, SDL_PIXELFORMAT_ABGR8888);
     if (view) swapRedBlue();
-    const bool ok = IMG_SavePNG(view ? view : surface_, path.c_str()) == 0;
+    const bool ok = engine::image::savePng(view ? view : surface_, path.c_str()) == 0;
     if (view) {
         swapRedBlue();
         SDL_FreeSurface(view);
     }
     if (!ok) {
-        log("[headless] cannot write " + path + ": " + IMG_GetError());
+        log("[headless] cannot write " + path + ": " + SDL_GetError());
         return false;
     }
     return true;

@@ -1,12 +1,12 @@
 #include "game/promotion/construct/LoadThumb.h"
 
-#include <SDL_image.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/library/Library.h"
 #include "engine/time/Clock.h"
 #include "engine/display/Bitmap.h"
+#include "engine/display/ImageApi.h"
 #include "engine/net/HttpClient.h"
 #include "game/promotion/VelMora.h"
 #include "game/promotion/construct/Frame1.h"
@@ -33,7 +33,7 @@ engine::RasterPtr LoadThumb::decode(const std::string& bytes) {
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return nullptr;
-    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    SDL_Surface* s = engine::image::load(rw, true);
     if (!s) return nullptr;
     if (s->w > MAX_SIDE || s->h > MAX_SIDE) {
         SDL_FreeSurface(s);
