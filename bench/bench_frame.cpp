@@ -108,7 +108,8 @@ void BM_TurnedPictures(benchmark::State& state) {
 }
 
 // Frames of a real screen, after the script that leads there; also reports p50/p95/max of its frames.
-void sceneFrames(benchmark::State& state, bool consentStored, const char* road) {
+// `whole`: every frame draws the whole screen, as the frame a screen first shows in does.
+void sceneFrames(benchmark::State& state, bool consentStored, const char* road, bool whole = false) {
     bench::GameScene scene(consentStored);
     if (!scene.play(road)) {
         state.SkipWithError("the script to the screen failed");
@@ -117,6 +118,7 @@ void sceneFrames(benchmark::State& state, bool consentStored, const char* road) 
     std::vector<double> ms;
     double redrawn = 0;
     for (auto _ : state) {
+        if (whole) scene.app().textureCache().screenMemory().forget();
         Uint64 t0 = SDL_GetPerformanceCounter();
         scene.app().step();
         ms.push_back(double(SDL_GetPerformanceCounter() - t0) * 1000.0 /
@@ -145,6 +147,11 @@ void BM_ConsentPopupFrame(benchmark::State& state) {
     sceneFrames(state, false, "wait 1\nwaitnet\nwait 59\n");
 }
 
+// The same popup with nothing kept from the frame before (a still popup otherwise redraws nothing).
+void BM_ConsentPopupWholeFrame(benchmark::State& state) {
+    sceneFrames(state, false, "wait 1\nwaitnet\nwait 59\n", true);
+}
+
 }  // namespace
 
 using bench::BM_BlendedTextureCopy;
@@ -158,6 +165,7 @@ BENCHMARK(BM_TurnedPictures)->MinTime(0.5);
 BENCHMARK(BM_Level1Frame)->Iterations(kSceneFrames);
 BENCHMARK(BM_SideGameFrame)->Iterations(kSceneFrames);
 BENCHMARK(BM_ConsentPopupFrame)->Iterations(kSceneFrames);
+BENCHMARK(BM_ConsentPopupWholeFrame)->Iterations(kSceneFrames);
 
 int main(int argc, char** argv) {
     engine::Platform platform(true);
@@ -180,7 +188,8 @@ int main(int argc, char** argv) {
                               {"BM_TurnedPictures", "five turned sparkles", 0},
                               {"BM_Level1Frame", "level 1 frame", 4},
                               {"BM_SideGameFrame", "side game frame", 0},
-                              {"BM_ConsentPopupFrame", "consent popup frame", 4}};
+                              {"BM_ConsentPopupFrame", "consent popup frame", 4},
+                              {"BM_ConsentPopupWholeFrame", "consent popup frame, drawn whole", 4}};
         std::printf("\nagainst a memcpy of one 1280 x 768 RGBA frame (%.3f ms):\n",
                     t["BM_MemcpyFrame"] / 1e6);
         for (auto& g : goals) {

@@ -86,6 +86,25 @@ RasterPtr glowFor(const Raster& src, const GlowFilter& g, int blur) {
     return out;
 }
 
+// The parts cut into bands of whole rows, band by band from the top: every draw of a band works on
+// pixels that stay in the processor's cache between draws (a whole screen does not fit), where drawing
+// the parts whole would take each draw's pixels from memory again. A band of 96 rows of a 1280-pixel
+// screen is 480 KB, about a core's second-level cache; narrower bands cut more draws into more calls.
+// Pieces of one band keep their order.
+std::vector<SDL_Rect> inBands(const std::vector<SDL_Rect>& parts) {
+    constexpr int kBand = 96;
+    std::vector<SDL_Rect> out;
+    for (const SDL_Rect& p : parts)
+        for (int y = p.y; y < p.y + p.h;) {
+            const int end = std::min(p.y + p.h, (y / kBand + 1) * kBand);
+            out.push_back({p.x, y, p.w, end - y});
+            y = end;
+        }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const SDL_Rect& a, const SDL_Rect& b) { return a.y / kBand < b.y / kBand; });
+    return out;
+}
+
 SDL_Color modColor(const ColorTransform& ct) {
     auto c = [](double v) { return Uint8(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
     return {c(ct.redMultiplier), c(ct.greenMultiplier), c(ct.blueMultiplier), c(ct.alphaMultiplier)};
@@ -267,8 +286,8 @@ void RenderContext::finish() {
     }
     std::vector<SDL_Rect> parts = memory->changed(gathered_, softwareTarget);
     uint64_t pixels = 0;
-    for (const SDL_Rect& part : parts) {
-        pixels += uint64_t(part.w) * uint64_t(part.h);
+    for (const SDL_Rect& part : parts) pixels += uint64_t(part.w) * uint64_t(part.h);
+    for (const SDL_Rect& part : inBands(parts)) {
         // Drawing starts at the last command that replaces all of the part.
         size_t first = 0;
         for (size_t i = gathered_.size(); i-- > 0;) {

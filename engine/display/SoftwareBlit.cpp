@@ -66,7 +66,11 @@ inline void blend2(uint32_t* out, const uint32_t* in, Px16 mod, uint16_t ma, boo
     std::memcpy(out, &r, 8);
 }
 
-// One piece of a row: pixels that may be transparent, opaque or in between.
+// One piece of a row: pixels that may be transparent, opaque or in between. Blocks of four are
+// passed over when transparent and copied when opaque (and unchanged), where kLook; else every block
+// is blended, which gives the same pixels: a run of a picture's recorded spans is mostly edge, where
+// looking costs more than it saves (the outcome changes from block to block).
+template <bool kLook>
 inline void blendRun(uint32_t* out, const uint32_t* in, int n, SDL_Color mod, bool plainColour) {
     const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
     const Px16 modv = {uint16_t(mb), uint16_t(mg), uint16_t(mr), 255,
@@ -74,11 +78,13 @@ inline void blendRun(uint32_t* out, const uint32_t* in, int n, SDL_Color mod, bo
     const bool copyOpaque = plainColour && ma == 255;
     int x = 0;
     for (; x + 4 <= n; x += 4) {
-        const uint32_t p0 = in[x], p1 = in[x + 1], p2 = in[x + 2], p3 = in[x + 3];
-        if (((p0 | p1 | p2 | p3) >> 24) == 0) continue;
-        if (copyOpaque && ((p0 & p1 & p2 & p3) >> 24) == 255) {
-            std::memcpy(out + x, in + x, 16);
-            continue;
+        if constexpr (kLook) {
+            const uint32_t p0 = in[x], p1 = in[x + 1], p2 = in[x + 2], p3 = in[x + 3];
+            if (((p0 | p1 | p2 | p3) >> 24) == 0) continue;
+            if (copyOpaque && ((p0 & p1 & p2 & p3) >> 24) == 255) {
+                std::memcpy(out + x, in + x, 16);
+                continue;
+            }
         }
         blend2(out + x, in + x, modv, uint16_t(ma), plainColour);
         blend2(out + x + 2, in + x + 2, modv, uint16_t(ma), plainColour);
@@ -184,17 +190,32 @@ void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx
         if (raster.opaque() && copyOpaque) {
             std::memcpy(out + sx, in + sx, size_t(w) * 4);
         } else if (!spans) {
-            blendRun(out + sx, in + sx, w, mod, plainColour);
+            blendRun<true>(out + sx, in + sx, w, mod, plainColour);
         } else {
-            for (uint32_t i = spans->rowStart[sy + y], e = spans->rowStart[sy + y + 1]; i < e; ++i) {
-                const Raster::Span& sp = spans->spans[i];
-                int x0 = std::max(sp.x, sx), x1 = std::min(sp.x + sp.len, sx + w);
-                if (x0 >= x1) continue;
-                if (sp.opaque && copyOpaque)
+            // Neighbouring spans are blended as one run, across short gaps and short opaque spans (the
+            // blend passes over transparent blocks and leaves opaque pixels as they are): an edge of
+            // anti-aliased art is many short spans, each a call otherwise. Long opaque spans are copies.
+            constexpr int kShortGap = 8, kLongOpaque = 16;
+            int runX = 0, runEnd = 0;  // the run gathered so far: [runX, runEnd)
+            // A row's spans run left to right: those left of the drawn columns are passed, and the
+            // walk ends at the first one right of them.
+            const Raster::Span* sp = spans->spans.data() + spans->rowStart[sy + y];
+            const Raster::Span* const end = spans->spans.data() + spans->rowStart[sy + y + 1];
+            while (sp != end && sp->x + sp->len <= sx) ++sp;
+            for (; sp != end && sp->x < sx + w; ++sp) {
+                int x0 = std::max(sp->x, sx), x1 = std::min(sp->x + sp->len, sx + w);
+                if (sp->opaque && copyOpaque && x1 - x0 >= kLongOpaque) {
+                    if (runEnd > runX) blendRun<false>(out + runX, in + runX, runEnd - runX, mod, plainColour);
+                    runX = runEnd = 0;
                     std::memcpy(out + x0, in + x0, size_t(x1 - x0) * 4);
-                else
-                    blendRun(out + x0, in + x0, x1 - x0, mod, plainColour);
+                } else if (runEnd > runX && x0 - runEnd <= kShortGap) {
+                    runEnd = x1;
+                } else {
+                    if (runEnd > runX) blendRun<false>(out + runX, in + runX, runEnd - runX, mod, plainColour);
+                    runX = x0, runEnd = x1;
+                }
             }
+            if (runEnd > runX) blendRun<false>(out + runX, in + runX, runEnd - runX, mod, plainColour);
         }
     }
 }

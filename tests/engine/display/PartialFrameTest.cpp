@@ -87,20 +87,26 @@ TEST(StretchTest, AnyWindowOfAStretchIsSdlsWholeStretchPixelForPixel) {
     }
 }
 
-TEST(BlendTest, RowsBlendAsEachPixelRoundedOnItsOwn) {
-    // Exact source over destination with colour and alpha multiplied, one pixel at a time.
+namespace {
+
+// Exact source over destination with colour and alpha multiplied, one pixel at a time.
+uint32_t overReference(uint32_t d, uint32_t p, SDL_Color m) {
     auto round255 = [](double v) { return uint32_t(std::lround(v / 255.0)); };
-    auto reference = [&](uint32_t d, uint32_t p, SDL_Color m) {
-        uint32_t a = round255(double(p >> 24) * m.a);
-        if (a == 0) return d;
-        uint32_t out = 0;
-        const uint8_t mods[3] = {m.b, m.g, m.r};
-        for (int k = 0; k < 3; ++k) {
-            uint32_t c = round255(double((p >> (8 * k)) & 255) * mods[k]);
-            out |= round255(double(c) * a + double((d >> (8 * k)) & 255) * (255 - a)) << (8 * k);
-        }
-        return out | round255(255.0 * a + double(d >> 24) * (255 - a)) << 24;
-    };
+    uint32_t a = round255(double(p >> 24) * m.a);
+    if (a == 0) return d;
+    uint32_t out = 0;
+    const uint8_t mods[3] = {m.b, m.g, m.r};
+    for (int k = 0; k < 3; ++k) {
+        uint32_t c = round255(double((p >> (8 * k)) & 255) * mods[k]);
+        out |= round255(double(c) * a + double((d >> (8 * k)) & 255) * (255 - a)) << (8 * k);
+    }
+    return out | round255(255.0 * a + double(d >> 24) * (255 - a)) << 24;
+}
+
+}  // namespace
+
+TEST(BlendTest, RowsBlendAsEachPixelRoundedOnItsOwn) {
+    const auto reference = overReference;
     const SDL_Color mods[] = {
         {255, 255, 255, 255}, {255, 255, 255, 128}, {200, 100, 50, 255}, {30, 255, 90, 77}};
     auto src = noise(257, 3, 7);
@@ -121,6 +127,54 @@ TEST(BlendTest, RowsBlendAsEachPixelRoundedOnItsOwn) {
             for (int x = 0; x < 257; ++x)
                 wrong +=
                     px(dst.s, x + 5, y) != reference(before[size_t(y * 300 + x + 5)], src->pixel(x, y), m);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(BlendTest, ADrawOfAKnownPictureIsEachPixelBlendedWhateverTheClip) {
+    // Rows of every mix a picture's edges make: long and short opaque runs, half-transparent runs of
+    // one to three pixels, gaps short and long, and rows of noise; drawn a second time, so the draw
+    // walks the picture's recorded runs.
+    auto pic = noise(230, 12, 9);
+    const int pattern[][2] = {{0, 3},   {128, 2}, {255, 20}, {90, 1},  {0, 9},   {255, 5}, {200, 3},
+                              {0, 30},  {255, 40}, {17, 1},  {255, 2}, {60, 7},  {0, 4},  {255, 16},
+                              {254, 1}, {1, 3},   {0, 12},  {255, 15}, {0, 1},   {255, 17}};
+    for (int y = 0; y < 8; ++y) {
+        int x = 0;
+        for (int k = 0; x < 230; k = (k + 1) % 20) {
+            const auto [alpha, len] = pattern[(k + 3 * y) % 20];
+            for (int i = 0; i < len && x < 230; ++i, ++x)
+                px(pic->surface(), x, y) = (uint32_t(alpha) << 24) | ((uint32_t(x) * 2654435761u) & 0xFFFFFF);
+        }
+    }
+    pic->touch();
+    struct Case {
+        SDL_Color mod;
+        int clipX, clipW;
+    };
+    const Case cases[] = {{{255, 255, 255, 255}, 0, 1280}, {{255, 255, 255, 255}, 37, 61},
+                          {{255, 255, 255, 255}, 90, 1},   {{255, 255, 255, 128}, 11, 150},
+                          {{200, 100, 50, 255}, 60, 500},  {{30, 255, 90, 77}, 0, 100}};
+    Surface scratch;
+    blitCopy(scratch.s, *pic, SDL_Rect{0, 0, 230, 12}, 0, 0, SDL_Color{255, 255, 255, 255});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mod.a) + " alpha, " + std::to_string(c.mod.g) + " green, clip from " +
+                     std::to_string(c.clipX) + " wide " + std::to_string(c.clipW));
+        Surface dst;
+        std::mt19937 rng(3);
+        std::vector<uint32_t> before(300 * 12);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 300; ++x) before[size_t(y * 300 + x)] = px(dst.s, x, y) = rng() | 0x40000000u;
+        const SDL_Rect clip{c.clipX, 0, c.clipW, 12};
+        SDL_SetClipRect(dst.s, &clip);
+        blitCopy(dst.s, *pic, SDL_Rect{0, 0, 230, 12}, 3, 0, c.mod);
+        int wrong = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const uint32_t was = before[size_t(y * 300 + x)];
+                const bool drawn = x >= 3 && x < 233 && x >= c.clipX && x < c.clipX + c.clipW;
+                wrong += px(dst.s, x, y) != (drawn ? overReference(was, pic->pixel(x - 3, y), c.mod) : was);
+            }
         EXPECT_EQ(wrong, 0);
     }
 }

@@ -13,10 +13,10 @@
 using namespace engine;
 
 namespace {
-const char* kSvg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-10 -10 20 20'><circle r='9' fill='#FF8FAB'/></svg>";
+const char* kCircleSvg = "<svg xmlns='http://www.w3.org/2000/svg' viewBox='-10 -10 20 20'><circle r='9' fill='#FF8FAB'/></svg>";
 
 std::string clipJson() {
-    return std::string(R"({"art": {"dot": ")") + kSvg + R"("},
+    return std::string(R"({"art": {"dot": ")") + kCircleSvg + R"("},
       "symbols": {
         "Blink": {"frames": 3, "actions": {"3": "stop"}, "labels": {"end": 3},
           "layers": [

@@ -9,7 +9,7 @@ using namespace engine;
 namespace {
 
 // The inset of a text field's text on every side, in design units.
-constexpr double kGutter = 2;
+constexpr double kMeasureGutter = 2;
 
 std::shared_ptr<TextField> field(double width, const std::string& text, double size = 20, bool wrap = true) {
     auto tf = TextField::create();
@@ -35,7 +35,7 @@ TEST(TextWrap, BreaksAtSpacesWithinTheBox) {
     EXPECT_EQ(one->numLines(), 1);
     auto tf = field(200, text);
     EXPECT_GE(tf->numLines(), 3);
-    EXPECT_LE(tf->textWidth(), 200 - 2 * kGutter + 1e-6);
+    EXPECT_LE(tf->textWidth(), 200 - 2 * kMeasureGutter + 1e-6);
     EXPECT_EQ(allLines(*tf), text);
     for (int i = 0; i + 1 < tf->numLines(); ++i) {
         std::string line = tf->getLineText(i);
@@ -97,8 +97,8 @@ TEST(TextMeasure, CharacterBoxesFollowEachOther) {
     const int n = tf->length();
     auto first = tf->getCharBoundaries(0);
     ASSERT_TRUE(first);
-    EXPECT_NEAR(first->x, kGutter, 1e-6);
-    EXPECT_NEAR(first->y, kGutter, 1e-6);
+    EXPECT_NEAR(first->x, kMeasureGutter, 1e-6);
+    EXPECT_NEAR(first->y, kMeasureGutter, 1e-6);
     double prevRight = first->x;
     for (int i = 0; i < n; ++i) {
         auto b = tf->getCharBoundaries(i);
@@ -110,7 +110,7 @@ TEST(TextMeasure, CharacterBoxesFollowEachOther) {
         // The point in the middle of a box finds that character again.
         EXPECT_EQ(tf->getCharIndexAtPoint(b->x + b->width / 2, b->y + b->height / 2), i);
     }
-    EXPECT_NEAR(prevRight - kGutter, tf->textWidth(), 1e-6);
+    EXPECT_NEAR(prevRight - kMeasureGutter, tf->textWidth(), 1e-6);
     EXPECT_FALSE(tf->getCharBoundaries(n));
     EXPECT_FALSE(tf->getCharBoundaries(-1));
     EXPECT_EQ(tf->getCharIndexAtPoint(prevRight + 50, 10), -1);
@@ -138,7 +138,7 @@ TEST(TextMeasure, SizeAlignmentAndSpacing) {
     centred->setTextFormat(c);
     auto b = centred->getCharBoundaries(0);
     ASSERT_TRUE(b);
-    EXPECT_NEAR(b->x, kGutter + (396 - centred->textWidth()) / 2, 1e-6);
+    EXPECT_NEAR(b->x, kMeasureGutter + (396 - centred->textWidth()) / 2, 1e-6);
     TextFormat r;
     r.align = TextAlign::Right;
     centred->setTextFormat(r, 1, 2);  // a paragraph format reaches the whole paragraph

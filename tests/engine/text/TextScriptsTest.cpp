@@ -14,7 +14,7 @@ using namespace engine;
 namespace {
 
 // The inset of a text field's text on every side, in design units.
-constexpr double kGutter = 2;
+constexpr double kScriptsGutter = 2;
 
 struct Sample {
     const char* name;
@@ -148,7 +148,7 @@ TEST(TextScripts, ArabicIsShapedAndRunsRightToLeft) {
     auto b0 = word->getCharBoundaries(0), b5 = word->getCharBoundaries(5);
     ASSERT_TRUE(b0 && b5);
     EXPECT_GT(b0->x, b5->x);
-    EXPECT_NEAR(b0->right(), word->textWidth() + kGutter, 0.5);
+    EXPECT_NEAR(b0->right(), word->textWidth() + kScriptsGutter, 0.5);
 
     // Numbers inside Arabic read left to right, and the sentence's first word stays on the right.
     auto mixed = fieldWith("عدد 123 لعبة");

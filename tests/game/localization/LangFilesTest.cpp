@@ -48,7 +48,7 @@ const Texts kTexts[] = {
     {"CS", "více her", "nový", "Nainstalujte"},
 };
 
-struct Dictionary : LocalizationDictionary {
+struct LangFileDictionary : LocalizationDictionary {
     using LocalizationDictionary::parseAndFillDic;
 };
 
@@ -66,7 +66,7 @@ TEST(LangFiles, EveryFileHasTheExactFormatAndItsTexts) {
         EXPECT_EQ(bytes, expected);
 
         engine::LogCapture logs;
-        Dictionary d;
+        LangFileDictionary d;
         d.parseAndFillDic(LocalizationDictionary::decodeFile(bytes));
         EXPECT_EQ(logs.text(), "");
         EXPECT_EQ(d.entries().size(), 3u);

@@ -40,7 +40,7 @@ using namespace std::chrono_literals;
 using V = ScriptValue;
 
 // A script with one popup whose element sets a mark when it is built, and a head that counts its runs.
-const char* const kScript =
+const char* const kPolicyScript =
     " btnMainConsent.scaleX:'0', onStart:' int_heads=int_heads_next; int_heads_next=2;'\n"
     " popup_group:{\n"
     "  popup_first:{ ctrl_mark:{ onStart:' int_first_shown=1;' }, ctrl_privacy:{ onPress:' goto=privacy;' } "
@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         engine::AppFolders::overrideRoot(folders.path());
         beginStart();
-        serveScript(kScript);
+        serveScript(kPolicyScript);
     }
     void TearDown() override {
         endStart();
@@ -191,10 +191,10 @@ TEST_F(PrivacyPolicyTest, AFirstStartAsksForTheScriptAndShowsItsFirstPopup) {
               "&application_id=air.com.orbello.nimbleton&os=" + PlatformPrivacy().platformOS());
     EXPECT_EQ(serverScripts, 1);
     EXPECT_FALSE(scriptParsedAtCallback) << "severStringLoaded runs before the script is parsed";
-    EXPECT_EQ(pp.receivedScript(), kScript);
+    EXPECT_EQ(pp.receivedScript(), kPolicyScript);
     EXPECT_TRUE(popupShown());
     EXPECT_EQ(val("int_first_shown"), V::ofInt(1));
-    EXPECT_EQ(engine::SharedRecord(test::kConsentRecord).data["defaultSettingsData"], kScript);
+    EXPECT_EQ(engine::SharedRecord(test::kConsentRecord).data["defaultSettingsData"], kPolicyScript);
 
     EXPECT_TRUE(pp.waiting());
     frames(1);
@@ -310,7 +310,7 @@ TEST_F(PrivacyPolicyTest, AnAnswerThatIsNoPopupScriptCountsAsAFailedRequestAndIs
         const char* what;
         std::string body;
     };
-    const std::string script = kScript;
+    const std::string script = kPolicyScript;
     const Case cases[] = {
         {"a Wi-Fi login page",
          "<!DOCTYPE html><html><head><title>Sign in</title></head><body><form action='/login'>"
@@ -340,12 +340,12 @@ TEST_F(PrivacyPolicyTest, AnAnswerThatIsNoPopupScriptCountsAsAFailedRequestAndIs
                   test::kFallbackScript)
             << "the answer is never stored";
     }
-    EXPECT_TRUE(ConsentScriptSource::isPopupScript(kScript));
+    EXPECT_TRUE(ConsentScriptSource::isPopupScript(kPolicyScript));
     EXPECT_TRUE(ConsentScriptSource::isPopupScript(test::kFallbackScript));
 }
 
 TEST_F(PrivacyPolicyTest, AStoredAgreementRunsTheStoredScriptsHeadWithoutAskingTheServer) {
-    storeEarlierRun({{"int_agree", V::ofInt(1)}, {"int_heads_next", V::ofInt(5)}}, kScript);
+    storeEarlierRun({{"int_agree", V::ofInt(1)}, {"int_heads_next", V::ofInt(5)}}, kPolicyScript);
     {
         ValueTable t;
         engine::SharedRecord record(test::kConsentRecord);
@@ -361,7 +361,7 @@ TEST_F(PrivacyPolicyTest, AStoredAgreementRunsTheStoredScriptsHeadWithoutAskingT
     EXPECT_FALSE(popupShown());
     EXPECT_FALSE(pp.waiting());
     EXPECT_EQ(pp.btnMainConsent()->scaleX, 1) << "restored from int_btn_consent";
-    EXPECT_EQ(pp.receivedScript(), kScript);
+    EXPECT_EQ(pp.receivedScript(), kPolicyScript);
     frames(30);
     ASSERT_TRUE(drain());
     EXPECT_EQ(scriptRequests(), 0u);
@@ -388,7 +388,7 @@ TEST_F(PrivacyPolicyTest, AnotherStoredDecisionStillAsksButShowsAndStoresNothing
 }
 
 TEST_F(PrivacyPolicyTest, AlwaysAskAgeStartsWithoutTheRecord) {
-    storeEarlierRun({{"int_agree", V::ofInt(1)}}, kScript);
+    storeEarlierRun({{"int_agree", V::ofInt(1)}}, kPolicyScript);
     PrivacyPolicy::INS().DEBUG_POPUP_ALWAYS_ASK_AGE = 1;
     start();
     ASSERT_TRUE(deliver());
