@@ -59,6 +59,17 @@ protected:
     void frames(int k) {
         for (int i = 0; i < k; ++i) app->step();
     }
+    // The icons of the first n games arrive (as from the disk cache): a blue square each.
+    void giveIcons(int n) {
+        for (int i = 0; i < n; ++i) {
+            auto rec = list->getGameInfo(i);
+            auto icon = engine::Raster::create(64, 64);
+            SDL_FillRect(icon->surface(), nullptr, 0xFF2080E0);
+            icon->touch();
+            rec->icon_bmp = icon;
+            rec->icon_loaded = true;
+        }
+    }
     // The stage's y of a skin y (the 960-unit skin is pressed to 768).
     static double stageY(double skinY) { return skinY * 768 / 960; }
     // A row's top on the skin.
@@ -212,15 +223,7 @@ TEST_F(MoreGamesViewTest, RowsWithTheirIconShowAsOnePicturePerGameThatScrollingT
     auto& v = open(30);
     frames(2);
     EXPECT_FALSE(v.showsPicture(0));  // no icon yet: the row's own parts, with the loading circle
-    // The icons arrive (as from the disk cache): a blue square each.
-    for (int i = 0; i < 30; ++i) {
-        auto rec = list->getGameInfo(i);
-        auto icon = engine::Raster::create(64, 64);
-        SDL_FillRect(icon->surface(), nullptr, 0xFF2080E0);
-        icon->touch();
-        rec->icon_bmp = icon;
-        rec->icon_loaded = true;
-    }
+    giveIcons(30);
     v.redraw(list->viewList());
     frames(2);
     for (int p = 0; p < 11; ++p) EXPECT_TRUE(v.showsPicture(p)) << p;  // the pool of 11 rows
@@ -255,14 +258,7 @@ TEST_F(MoreGamesViewTest, AHiddenListHoldsNoRowPicturesAndMakesThemWhenShown) {
     auto& v = open(30);
     frames(2);
     list->hide();
-    for (int i = 0; i < 30; ++i) {
-        auto rec = list->getGameInfo(i);
-        auto icon = engine::Raster::create(64, 64);
-        SDL_FillRect(icon->surface(), nullptr, 0xFF2080E0);
-        icon->touch();
-        rec->icon_bmp = icon;
-        rec->icon_loaded = true;
-    }
+    giveIcons(30);
     v.redraw(list->viewList());  // the icons arrive while the list is hidden
     frames(2);
     EXPECT_EQ(v.rowPicturesDrawn(), 0);
