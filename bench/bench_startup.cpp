@@ -14,9 +14,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "bench/FrameBaselines.h"
 
 namespace {
 
@@ -108,23 +109,17 @@ void BM_PlayerFirstFrameWarm(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SdlMinimalProcess)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayerFirstFrameFresh)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayerFirstFrameWarm)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (auto& r : runs)
-            if (!r.error_occurred && r.iterations > 0) ns[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> ns;
-};
+BENCHMARK(BM_PlayerFirstFrameFresh)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayerFirstFrameWarm)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter rep;
+    // Five repetitions, ratios of their medians: one stretch of a shared machine moves a process's
+    // time by a quarter.
+    auto args = bench::withRepetitions(argc, argv);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    bench::RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     auto& t = rep.ns;
     if (t.count("BM_SdlMinimalProcess")) {
