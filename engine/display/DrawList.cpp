@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+
+#include "engine/core/Run.h"
+#include "engine/display/SoftwareBlit.h"
 
 namespace engine {
 
@@ -113,6 +117,205 @@ std::vector<SDL_Rect> FrameMemory::changed(const std::vector<DrawCommand>& now,
         }
     }
     return coalesce(std::move(dirty), target->w, target->h);
+}
+
+namespace {
+// The part of a and b they share, in out; false when none.
+inline bool meet(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x0 >= x1 || y0 >= y1) return false;
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+bool inside(const SDL_Rect& in, const SDL_Rect& out) {
+    return in.x >= out.x && in.y >= out.y && in.x + in.w <= out.x + out.w && in.y + in.h <= out.y + out.h;
+}
+}  // namespace
+
+bool subtract(Pieces& ps, const SDL_Rect& k) {
+    Pieces out;
+    for (int i = 0; i < ps.n; ++i) {
+        const SDL_Rect& r = ps.r[i];
+        SDL_Rect in;
+        if (!meet(r, k, in)) {
+            if (out.n == Pieces::kMax) return false;
+            out.r[out.n++] = r;
+            continue;
+        }
+        // What is left of r: the rows above and below k whole, and the ends of k's rows.
+        const SDL_Rect rest[4] = {{r.x, r.y, r.w, in.y - r.y},
+                                  {r.x, in.y + in.h, r.w, r.y + r.h - in.y - in.h},
+                                  {r.x, in.y, in.x - r.x, in.h},
+                                  {in.x + in.w, in.y, r.x + r.w - in.x - in.w, in.h}};
+        for (const SDL_Rect& q : rest) {
+            if (q.w <= 0 || q.h <= 0) continue;
+            if (out.n == Pieces::kMax) return false;
+            out.r[out.n++] = q;
+        }
+    }
+    ps = out;
+    return true;
+}
+
+namespace {
+// The opaque middle of a picture, per picture, for the version it was found for.
+constexpr int kSteps = 4;
+struct Interior {
+    uint64_t version = 0, seen = 0, used = 0;
+    bool made = false;
+    int n = 0;
+    SDL_Rect r[kSteps]{};
+};
+struct Interiors {
+    std::unordered_map<uint64_t, Interior> map;
+};
+// Smaller pictures hide too little to be worth looking at.
+constexpr int kMinInteriorArea = 128 * 128;
+
+const Interior* interiorOf(const Raster& r, uint64_t frame) {
+    if (r.opaque() || r.width() * r.height() < kMinInteriorArea) return nullptr;
+    auto& map = run().state<Interiors>().map;
+    if (map.size() > 64) {
+        for (auto i = map.begin(); i != map.end();)
+            i = i->second.used + 8 < frame ? map.erase(i) : std::next(i);
+    }
+    Interior& in = map[r.uid()];
+    if (in.seen == 0 || in.version != r.version()) {
+        in = Interior{r.version(), frame, frame, false, 0, {}};
+        return nullptr;
+    }
+    in.used = frame;
+    if (!in.made) {
+        if (in.seen == frame) return nullptr;
+        in.n = opaqueInterior(r.surface(), in.r, kSteps);
+        in.made = true;
+    }
+    return &in;
+}
+}  // namespace
+
+std::vector<Occluder> occludersOf(const std::vector<DrawCommand>& cmds, uint64_t frame) {
+    std::vector<Occluder> out;
+    for (size_t i = 0; i < cmds.size(); ++i) {
+        const DrawCommand& c = cmds[i];
+        if (c.covers) {
+            out.push_back({i, c.bounds});
+            continue;
+        }
+        if (c.kind != DrawCommand::Kind::Copy || c.col.a != 255 || !c.raster) continue;
+        const Interior* in = interiorOf(*c.raster, frame);
+        for (int k = 0; in && k < in->n; ++k) {
+            SDL_Rect r;
+            if (!SDL_IntersectRect(&in->r[k], &c.part, &r)) continue;
+            r.x -= c.part.x, r.y -= c.part.y;
+            if (c.dst.w != c.part.w || c.dst.h != c.part.h) {
+                int x0, x1, y0, y1;
+                stretchedWithin(c.part.w, c.dst.w, r.x, r.x + r.w, x0, x1);
+                stretchedWithin(c.part.h, c.dst.h, r.y, r.y + r.h, y0, y1);
+                r = {x0, y0, x1 - x0, y1 - y0};
+            }
+            r.x += c.dst.x, r.y += c.dst.y;
+            SDL_Rect shown;
+            if (SDL_IntersectRect(&r, &c.bounds, &shown)) out.push_back({i, shown});
+        }
+    }
+    return out;
+}
+
+void visibleIn(const SDL_Rect& part, const std::vector<DrawCommand>& cmds,
+               const std::vector<Occluder>& occluders, std::vector<VisibleDraw>& out,
+               std::vector<SDL_Rect>& pieces) {
+    out.clear();
+    pieces.clear();
+    // The largest occluders of the commands after the current one within the part, largest first
+    // (taken away in that order, the small ones inside a large one cut nothing), and what of the part
+    // they leave (as far as a few pieces hold it; else less is known hidden).
+    constexpr size_t kMaxActive = 16;
+    SDL_Rect active[kMaxActive];
+    size_t nActive = 0;
+    auto area = [](const SDL_Rect& r) { return int64_t(r.w) * r.h; };
+    Pieces open;
+    open.r[0] = part, open.n = 1;
+    Pieces left;
+    size_t next = occluders.size();
+    for (size_t i = cmds.size(); i-- > 0;) {
+        bool added = false;
+        for (; next > 0 && occluders[next - 1].index > i; --next) {
+            SDL_Rect in;
+            if (!meet(occluders[next - 1].r, part, in)) continue;
+            bool held = false;
+            for (size_t k = 0; k < nActive && !held; ++k) held = inside(in, active[k]);
+            if (held || (nActive == kMaxActive && area(in) <= area(active[kMaxActive - 1]))) continue;
+            size_t at = nActive < kMaxActive ? nActive++ : kMaxActive - 1;
+            for (; at > 0 && area(active[at - 1]) < area(in); --at) active[at] = active[at - 1];
+            active[at] = in;
+            added = true;
+        }
+        if (added) {
+            open.n = 1, open.r[0] = part;
+            for (size_t k = 0; k < nActive && open.n > 0; ++k) subtract(open, active[k]);
+            if (open.n == 0) break;  // nothing below shows
+        }
+        SDL_Rect shown;
+        if (!meet(cmds[i].bounds, part, shown)) continue;
+        if (nActive > 0) {
+            bool shows = false;
+            SDL_Rect any;
+            for (int k = 0; k < open.n && !shows; ++k) shows = meet(open.r[k], shown, any);
+            if (!shows) continue;
+        }
+        left.r[0] = shown, left.n = 1;
+        for (size_t k = 0; k < nActive && left.n > 0; ++k) subtract(left, active[k]);
+        if (left.n == 0) continue;
+        out.push_back({i, uint32_t(pieces.size()), uint32_t(left.n)});
+        pieces.insert(pieces.end(), left.r, left.r + left.n);
+    }
+}
+
+void foldFills(const std::vector<DrawCommand>& cmds, std::vector<VisibleDraw>& visible,
+               std::vector<SDL_Rect>& pieces, std::vector<int32_t>& foldedFrom) {
+    foldedFrom.assign(pieces.size(), -1);
+    auto foldable = [](const DrawCommand& c) {
+        return c.kind == DrawCommand::Kind::Copy && c.covers && c.dst.w == c.part.w && c.dst.h == c.part.h &&
+               c.col.r == 255 && c.col.g == 255 && c.col.b == 255;
+    };
+    // visible runs last first: the commands below visible[f] follow it.
+    for (size_t f = 0; f < visible.size(); ++f) {
+        const DrawCommand& fill = cmds[visible[f].index];
+        if (fill.kind != DrawCommand::Kind::Fill || fill.col.a == 0 || fill.col.a == 255) continue;
+        for (uint32_t p = visible[f].first; p < visible[f].first + visible[f].n; ++p) {
+            const SDL_Rect piece = pieces[p];
+            // The first command below with a piece in this one must be the picture, holding all of it.
+            size_t below = f + 1;
+            SDL_Rect any;
+            auto reaches = [&](const VisibleDraw& v) {
+                for (uint32_t q = v.first; q < v.first + v.n; ++q)
+                    if (meet(pieces[q], piece, any)) return true;
+                return false;
+            };
+            while (below < visible.size() && !reaches(visible[below])) ++below;
+            if (below == visible.size()) continue;
+            VisibleDraw& pic = visible[below];
+            const DrawCommand& c = cmds[pic.index];
+            if (!foldable(c) || !inside(piece, c.bounds)) continue;
+            Pieces left;
+            left.n = int(pic.n);
+            if (left.n > Pieces::kMax) continue;
+            std::copy(pieces.begin() + pic.first, pieces.begin() + pic.first + pic.n, left.r);
+            if (!subtract(left, piece)) continue;
+            if (uint32_t(left.n) > pic.n) {
+                pic.first = uint32_t(pieces.size());
+                pieces.insert(pieces.end(), left.r, left.r + left.n);
+                foldedFrom.resize(pieces.size(), -1);
+            } else {
+                std::copy(left.r, left.r + left.n, pieces.begin() + pic.first);
+            }
+            pic.n = uint32_t(left.n);
+            foldedFrom[p] = int32_t(pic.index);
+        }
+    }
 }
 
 void FrameMemory::remember(std::vector<DrawCommand> drawn, const SDL_Surface* target) {

@@ -57,6 +57,44 @@ private:
     uint64_t pixelsDrawn_ = 0;
 };
 
+// A few disjoint rectangles of target pixels.
+struct Pieces {
+    static constexpr int kMax = 16;
+    SDL_Rect r[kMax];
+    int n = 0;
+};
+// The pieces less k; left as they were (false) when what is left takes more pieces than they hold.
+bool subtract(Pieces& pieces, const SDL_Rect& k);
+
+// Target pixels that command `index` replaces whatever was under them.
+struct Occluder {
+    size_t index;
+    SDL_Rect r;
+};
+// The occluders of a frame's commands, in their order: all a command may change where it covers,
+// else the opaque middle of a large picture copied at full alpha, stretched or not (known from the
+// second frame a picture stays the same in, so a picture painted every frame is not looked at every
+// frame). `frame` counts the frames drawn.
+std::vector<Occluder> occludersOf(const std::vector<DrawCommand>& commands, uint64_t frame);
+
+// A command that shows in a part, and the pieces of it that nothing opaque drawn later hides
+// (pieces[first .. first + n)).
+struct VisibleDraw {
+    size_t index;
+    uint32_t first, n;
+};
+// The commands that show in `part`, last first (out and pieces are cleared first).
+void visibleIn(const SDL_Rect& part, const std::vector<DrawCommand>& commands,
+               const std::vector<Occluder>& occluders, std::vector<VisibleDraw>& out,
+               std::vector<SDL_Rect>& pieces);
+
+// Pieces of translucent fills that show, below them, only an unscaled opaque picture drawn at full
+// colour: those pieces are taken from the picture's pieces, and foldedFrom[p] (one for each of
+// `pieces`, -1 for others) names the picture for a piece p of the fill, so both are drawn in one
+// pass (blitDimmed) in the fill's place.
+void foldFills(const std::vector<DrawCommand>& commands, std::vector<VisibleDraw>& visible,
+               std::vector<SDL_Rect>& pieces, std::vector<int32_t>& foldedFrom);
+
 // Disjoint rectangles covering the union of `rects` (within w × h); touching ones are merged.
 std::vector<SDL_Rect> coalesce(std::vector<SDL_Rect> rects, int w, int h);
 

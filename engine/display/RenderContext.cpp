@@ -287,24 +287,34 @@ void RenderContext::finish() {
     std::vector<SDL_Rect> parts = memory->changed(gathered_, softwareTarget);
     uint64_t pixels = 0;
     for (const SDL_Rect& part : parts) pixels += uint64_t(part.w) * uint64_t(part.h);
+    const std::vector<Occluder> occluders = occludersOf(gathered_, cache.frame());
+    std::vector<VisibleDraw> visible;
+    std::vector<SDL_Rect> pieces;
+    std::vector<int32_t> foldedFrom;
     for (const SDL_Rect& part : inBands(parts)) {
-        // Drawing starts at the last command that replaces all of the part.
-        size_t first = 0;
-        for (size_t i = gathered_.size(); i-- > 0;) {
-            const DrawCommand& c = gathered_[i];
-            if (c.covers && SDL_HasIntersection(&c.bounds, &part)) {
-                SDL_Rect in;
-                SDL_IntersectRect(&c.bounds, &part, &in);
-                if (in.x == part.x && in.y == part.y && in.w == part.w && in.h == part.h) {
-                    first = i;
-                    break;
+        visibleIn(part, gathered_, occluders, visible, pieces);
+        foldFills(gathered_, visible, pieces, foldedFrom);
+        SDL_RenderSetClipRect(renderer, &part);
+        for (size_t k = visible.size(); k-- > 0;) {
+            const VisibleDraw& v = visible[k];
+            const DrawCommand& c = gathered_[v.index];
+            // Renderer shapes are clipped to the part as a whole: their edges are the renderer's.
+            if (c.kind == DrawCommand::Kind::Shape) {
+                SDL_SetClipRect(softwareTarget, &part);
+                execute(c);
+                continue;
+            }
+            for (uint32_t p = v.first; p < v.first + v.n; ++p) {
+                SDL_SetClipRect(softwareTarget, &pieces[p]);
+                if (foldedFrom[p] < 0) {
+                    execute(c);
+                    continue;
                 }
+                // The opaque picture under a translucent fill and the fill, in one pass.
+                const DrawCommand& pic = gathered_[size_t(foldedFrom[p])];
+                blitDimmed(softwareTarget, *pic.raster, pic.part, pic.dst.x, pic.dst.y, c.col);
             }
         }
-        SDL_SetClipRect(softwareTarget, &part);
-        SDL_RenderSetClipRect(renderer, &part);
-        for (size_t i = first; i < gathered_.size(); ++i)
-            if (SDL_HasIntersection(&gathered_[i].bounds, &part)) execute(gathered_[i]);
         SDL_RenderSetClipRect(renderer, nullptr);
         SDL_SetClipRect(softwareTarget, nullptr);
     }

@@ -66,6 +66,31 @@ inline void blend2(uint32_t* out, const uint32_t* in, Px16 mod, uint16_t ma, boo
     std::memcpy(out, &r, 8);
 }
 
+typedef uint16_t U16x8 __attribute__((vector_size(16)));
+
+// Source over destination for four pixels at once, rounding exactly as over() does. Each 16-bit lane
+// holds two bytes of a pixel (B and G, or R and A, in memory): the low bytes and the high bytes are
+// worked apart, so nothing needs widening. modLow and modHigh are the colour change of those bytes
+// (255 for alpha).
+inline void blend4(uint32_t* out, const uint32_t* in, U16x8 modLow, U16x8 modHigh, uint16_t ma,
+                   bool plainColour) {
+    U16x8 s, d;
+    std::memcpy(&s, in, 16);
+    std::memcpy(&d, out, 16);
+    U16x8 sLow = s & 0xFF, sHigh = s >> 8;
+    U16x8 a = __builtin_shufflevector(sHigh, sHigh, 1, 1, 3, 3, 5, 5, 7, 7);
+    if (ma != 255) a = div255v(a * ma);
+    if (!plainColour) sLow = div255v(sLow * modLow), sHigh = div255v(sHigh * modHigh);
+    const U16x8 alphaLane = {0, 255, 0, 255, 0, 255, 0, 255};
+    sHigh |= alphaLane;
+    const U16x8 ia = 255 - a;
+    U16x8 low = sLow * a + (d & 0xFF) * ia + 128, high = sHigh * a + (d >> 8) * ia + 128;
+    low = (low + (low >> 8)) >> 8;
+    high = (high + (high >> 8)) >> 8;
+    const U16x8 r = low | (high << 8);
+    std::memcpy(out, &r, 16);
+}
+
 // One piece of a row: pixels that may be transparent, opaque or in between. Blocks of four are
 // passed over when transparent and copied when opaque (and unchanged), where kLook; else every block
 // is blended, which gives the same pixels: a run of a picture's recorded spans is mostly edge, where
@@ -75,6 +100,9 @@ inline void blendRun(uint32_t* out, const uint32_t* in, int n, SDL_Color mod, bo
     const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
     const Px16 modv = {uint16_t(mb), uint16_t(mg), uint16_t(mr), 255,
                        uint16_t(mb), uint16_t(mg), uint16_t(mr), 255};
+    const U16x8 modLow = {uint16_t(mb), uint16_t(mr), uint16_t(mb), uint16_t(mr),
+                          uint16_t(mb), uint16_t(mr), uint16_t(mb), uint16_t(mr)};
+    const U16x8 modHigh = {uint16_t(mg), 255, uint16_t(mg), 255, uint16_t(mg), 255, uint16_t(mg), 255};
     const bool copyOpaque = plainColour && ma == 255;
     int x = 0;
     for (; x + 4 <= n; x += 4) {
@@ -86,8 +114,7 @@ inline void blendRun(uint32_t* out, const uint32_t* in, int n, SDL_Color mod, bo
                 continue;
             }
         }
-        blend2(out + x, in + x, modv, uint16_t(ma), plainColour);
-        blend2(out + x + 2, in + x + 2, modv, uint16_t(ma), plainColour);
+        blend4(out + x, in + x, modLow, modHigh, uint16_t(ma), plainColour);
     }
     if (x + 2 <= n && ((in[x] | in[x + 1]) >> 24) != 0) {
         blend2(out + x, in + x, modv, uint16_t(ma), plainColour);
@@ -170,6 +197,86 @@ void stretchLinear(const SDL_Surface* src, const SDL_Rect& part, int outW, int o
     }
 }
 
+int opaqueInterior(const SDL_Surface* src, SDL_Rect* out, int maxRects) {
+    if (!src || src->w <= 0 || src->h <= 0 || maxRects <= 0) return 0;
+    const int w = src->w, h = src->h;
+    auto alphaAt = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
+                                                 y * src->pitch)[x] >>
+               24;
+    };
+    // The middle row's longest opaque run, and its middle: the column every rectangle holds.
+    const int my = h / 2;
+    int best0 = 0, best1 = 0;
+    for (int x = 0; x < w;) {
+        if (alphaAt(x, my) != 255) {
+            ++x;
+            continue;
+        }
+        const int s = x;
+        while (x < w && alphaAt(x, my) == 255) ++x;
+        if (x - s > best1 - best0) best0 = s, best1 = x;
+    }
+    if (best1 == best0) return 0;
+    const int cx = (best0 + best1) / 2;
+    // Each row's opaque run through that column, for the rows around the middle that have one.
+    std::vector<int> left(size_t(h), 0), right(size_t(h), 0);
+    auto extent = [&](int y) {
+        if (alphaAt(cx, y) != 255) return false;
+        int l = cx, r = cx + 1;
+        while (l > 0 && alphaAt(l - 1, y) == 255) --l;
+        while (r < w && alphaAt(r, y) == 255) ++r;
+        left[size_t(y)] = l, right[size_t(y)] = r;
+        return true;
+    };
+    int top = my, bottom = my + 1;  // rows [top, bottom)
+    extent(my);
+    while (top > 0 && extent(top - 1)) --top;
+    while (bottom < h && extent(bottom)) ++bottom;
+    // The rows as wide as the middle one: the innermost rows of the steps.
+    const int l0 = left[size_t(my)], r0 = right[size_t(my)];
+    int coreTop = my, coreBottom = my + 1;
+    while (coreTop > top && left[size_t(coreTop - 1)] <= l0 && right[size_t(coreTop - 1)] >= r0) --coreTop;
+    while (coreBottom < bottom && left[size_t(coreBottom)] <= l0 && right[size_t(coreBottom)] >= r0)
+        ++coreBottom;
+    // Steps from all the rows (narrowest) to the core rows (widest), each as wide as its rows all are.
+    int n = 0;
+    for (int k = 0; k < maxRects; ++k) {
+        const int y0 = maxRects == 1 ? coreTop : top + (coreTop - top) * k / (maxRects - 1);
+        const int y1 = maxRects == 1 ? coreBottom : bottom - (bottom - coreBottom) * k / (maxRects - 1);
+        int l = 0, r = w;
+        for (int y = y0; y < y1; ++y) l = std::max(l, left[size_t(y)]), r = std::min(r, right[size_t(y)]);
+        const SDL_Rect step{l, y0, r - l, y1 - y0};
+        // One no wider than the step before lies inside it.
+        if (n == 0 || step.x < out[n - 1].x || step.w > out[n - 1].w) out[n++] = step;
+    }
+    return n;
+}
+
+void stretchedWithin(int srcN, int outN, int lo, int hi, int& first, int& end) {
+    first = end = 0;
+    if (srcN <= 0 || outN <= 0 || lo >= hi) return;
+    const StretchAxis axis(srcN, outN);
+    // The first and the last source pixel an output pixel takes grow with it: each bound of the run
+    // inside is the first output pixel past a threshold, found by halving.
+    auto firstWhere = [&](int from, auto past) {
+        int a = from, b = outN;
+        while (a < b) {
+            const int m = a + (b - a) / 2;
+            int index, frac;
+            axis.at(m, index, frac);
+            if (past(index, frac))
+                b = m;
+            else
+                a = m + 1;
+        }
+        return a;
+    };
+    first = firstWhere(0, [&](int index, int) { return index >= lo; });
+    end = std::max(first,
+                   firstWhere(first, [&](int index, int frac) { return (frac ? index + 1 : index) >= hi; }));
+}
+
 void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx, int dy, SDL_Color mod) {
     const SDL_Surface* src = raster.surface();
     if (!dst || !src || mod.a == 0) return;
@@ -205,13 +312,15 @@ void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx
             for (; sp != end && sp->x < sx + w; ++sp) {
                 int x0 = std::max(sp->x, sx), x1 = std::min(sp->x + sp->len, sx + w);
                 if (sp->opaque && copyOpaque && x1 - x0 >= kLongOpaque) {
-                    if (runEnd > runX) blendRun<false>(out + runX, in + runX, runEnd - runX, mod, plainColour);
+                    if (runEnd > runX)
+                        blendRun<false>(out + runX, in + runX, runEnd - runX, mod, plainColour);
                     runX = runEnd = 0;
                     std::memcpy(out + x0, in + x0, size_t(x1 - x0) * 4);
                 } else if (runEnd > runX && x0 - runEnd <= kShortGap) {
                     runEnd = x1;
                 } else {
-                    if (runEnd > runX) blendRun<false>(out + runX, in + runX, runEnd - runX, mod, plainColour);
+                    if (runEnd > runX)
+                        blendRun<false>(out + runX, in + runX, runEnd - runX, mod, plainColour);
                     runX = x0, runEnd = x1;
                 }
             }
@@ -219,6 +328,54 @@ void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx
         }
     }
 }
+
+namespace {
+// A colour of alpha 1..254 drawn over pixels, four at a time: each 16-bit lane holds two bytes of a
+// pixel (B and G, or R and A, in memory), worked apart as the low and high byte. The colour's share
+// of each byte (255 for alpha) with its rounding is the same for every pixel, so each byte becomes
+// (share + byte * (255 - a)) / 255, as over() rounds it.
+struct Dim {
+    U16x8 lowShare, highShare;
+    uint16_t ia;
+    explicit Dim(SDL_Color c) : ia(uint16_t(255 - c.a)) {
+        const uint16_t b = uint16_t(c.b * c.a + 128), g = uint16_t(c.g * c.a + 128),
+                       r = uint16_t(c.r * c.a + 128), a = uint16_t(255 * c.a + 128);
+        lowShare = U16x8{b, r, b, r, b, r, b, r};
+        highShare = U16x8{g, a, g, a, g, a, g, a};
+    }
+    // out[0..3] = in[0..3] dimmed (out may be in).
+    void four(uint32_t* out, const uint32_t* in) const {
+        U16x8 v;
+        std::memcpy(&v, in, 16);
+        U16x8 lo = lowShare + (v & 0xFF) * ia;
+        U16x8 hi = highShare + (v >> 8) * ia;
+        lo = (lo + (lo >> 8)) >> 8;
+        hi = (hi + (hi >> 8)) >> 8;
+        const U16x8 r = lo | (hi << 8);
+        std::memcpy(out, &r, 16);
+    }
+};
+}  // namespace
+
+namespace {
+// The w x h pixels of src from (sx, sy) with a colour of alpha 1..254 drawn over them, written to dst
+// from (dx, dy) (src may be dst, at the same place).
+void dimRows(SDL_Surface* dst, const SDL_Surface* src, int sx, int sy, int w, int h, int dx, int dy,
+             SDL_Color c) {
+    const uint32_t p = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+    const Dim dim(c);
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
+                                                           (sy + y) * src->pitch) +
+                         sx;
+        auto* out =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx;
+        int x = 0;
+        for (; x + 4 <= w; x += 4) dim.four(out + x, in + x);
+        for (; x < w; ++x) out[x] = over(in[x], p, c.a);
+    }
+}
+}  // namespace
 
 void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c) {
     if (!dst || c.a == 0) return;
@@ -234,26 +391,30 @@ void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c) {
                 w, v);
         return;
     }
-    const uint32_t p = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
-    // Byte by byte in blocks of four pixels, in 16-bit arithmetic, so the compiler can work a block at
-    // once: the source's share of each byte (B, G, R, A in memory) is the same for the whole rectangle.
-    const uint16_t ia = uint16_t(255 - c.a);
-    uint16_t share[16];
-    const uint8_t bytes[4] = {c.b, c.g, c.r, 255};
-    for (int k = 0; k < 16; ++k) share[k] = uint16_t(bytes[k & 3] * c.a + 128);
-    for (int y = 0; y < h; ++y) {
-        auto* out =
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx;
-        auto* b = reinterpret_cast<uint8_t*>(out);
-        int x = 0;
-        for (; x + 4 <= w; x += 4, b += 16) {
-            for (int k = 0; k < 16; ++k) {
-                uint16_t v = uint16_t(share[k] + b[k] * ia);
-                b[k] = uint8_t((v + (v >> 8)) >> 8);
-            }
-        }
-        for (; x < w; ++x) out[x] = over(out[x], p, c.a);
+    dimRows(dst, dst, dx, dy, w, h, dx, dy, c);
+}
+
+void blitDimmed(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx, int dy, SDL_Color c) {
+    const SDL_Surface* src = raster.surface();
+    if (!dst || !src) return;
+    SDL_Rect part{0, 0, src->w, src->h};
+    SDL_Rect s;
+    if (!SDL_IntersectRect(&sr, &part, &s)) return;
+    dx += s.x - sr.x, dy += s.y - sr.y;
+    int w = s.w, h = s.h, sx = s.x, sy = s.y;
+    if (!clipped(dst, dx, dy, w, h, sx, sy)) return;
+    if (c.a == 0) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch + dx * 4,
+                        static_cast<const uint8_t*>(src->pixels) + (sy + y) * src->pitch + sx * 4,
+                        size_t(w) * 4);
+        return;
     }
+    if (c.a == 255) {
+        fillBlend(dst, SDL_Rect{dx, dy, w, h}, c);
+        return;
+    }
+    dimRows(dst, src, sx, sy, w, h, dx, dy, c);
 }
 
 namespace {

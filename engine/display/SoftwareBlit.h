@@ -27,7 +27,21 @@ void blitCopy(SDL_Surface* dst, const Raster& src, const SDL_Rect& srcRect, int 
 void stretchLinear(const SDL_Surface* src, const SDL_Rect& part, int outW, int outH, const SDL_Rect& win,
                    SDL_Surface* out);
 
+// Up to maxRects rectangles of src whose pixels all have alpha 255, written to out; returns how many.
+// They are steps around the middle row's longest opaque run: from all the rows whose opaque run holds
+// its middle column (as wide as the narrowest) to only the rows as wide as the middle one, so a
+// rounded panel is held but for its corners' edges.
+int opaqueInterior(const SDL_Surface* src, SDL_Rect* out, int maxRects);
+
+// The output pixels [first, end) of a linear stretch of srcN pixels to outN (as stretchLinear does
+// it) whose values come only from source pixels in [lo, hi); first == end when none.
+void stretchedWithin(int srcN, int outN, int lo, int hi, int& first, int& end);
+
 // Fills the rectangle (clipped) with a colour of alpha c.a, source over destination.
 void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c);
+
+// The part `srcRect` of an opaque picture copied unscaled to (dx, dy) of dst (clipped) with a colour of
+// alpha c.a filled over it, in one pass: the pixels blitCopy and then fillBlend give.
+void blitDimmed(SDL_Surface* dst, const Raster& src, const SDL_Rect& srcRect, int dx, int dy, SDL_Color c);
 
 }  // namespace engine
