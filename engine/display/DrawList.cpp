@@ -135,8 +135,14 @@ bool inside(const SDL_Rect& in, const SDL_Rect& out) {
 }  // namespace
 
 bool subtract(Pieces& ps, const SDL_Rect& k) {
+    int first = 0;  // the first piece k meets
+    SDL_Rect any;
+    while (first < ps.n && !meet(ps.r[first], k, any)) ++first;
+    if (first == ps.n) return true;
     Pieces out;
-    for (int i = 0; i < ps.n; ++i) {
+    out.n = first;
+    std::copy(ps.r, ps.r + first, out.r);
+    for (int i = first; i < ps.n; ++i) {
         const SDL_Rect& r = ps.r[i];
         SDL_Rect in;
         if (!meet(r, k, in)) {
@@ -172,7 +178,7 @@ struct Interiors {
     std::unordered_map<uint64_t, Interior> map;
 };
 // Smaller pictures hide too little to be worth looking at.
-constexpr int kMinInteriorArea = 128 * 128;
+constexpr int kMinInteriorArea = 64 * 64;
 
 const Interior* interiorOf(const Raster& r, uint64_t frame) {
     if (r.opaque() || r.width() * r.height() < kMinInteriorArea) return nullptr;
@@ -241,7 +247,7 @@ void visibleIn(const SDL_Rect& part, const std::vector<DrawCommand>& cmds,
     Pieces left;
     size_t next = occluders.size();
     for (size_t i = cmds.size(); i-- > 0;) {
-        bool added = false;
+        bool regather = false;
         for (; next > 0 && occluders[next - 1].index > i; --next) {
             SDL_Rect in;
             if (!meet(occluders[next - 1].r, part, in)) continue;
@@ -251,13 +257,15 @@ void visibleIn(const SDL_Rect& part, const std::vector<DrawCommand>& cmds,
             size_t at = nActive < kMaxActive ? nActive++ : kMaxActive - 1;
             for (; at > 0 && area(active[at - 1]) < area(in); --at) active[at] = active[at - 1];
             active[at] = in;
-            added = true;
+            // Taken away one by one as they come, small ones first may cut the part into more
+            // pieces than are held: then all are taken away again, largest first.
+            regather = regather || !subtract(open, in);
         }
-        if (added) {
+        if (regather) {
             open.n = 1, open.r[0] = part;
             for (size_t k = 0; k < nActive && open.n > 0; ++k) subtract(open, active[k]);
-            if (open.n == 0) break;  // nothing below shows
         }
+        if (open.n == 0) break;  // nothing below shows
         SDL_Rect shown;
         if (!meet(cmds[i].bounds, part, shown)) continue;
         if (nActive > 0) {

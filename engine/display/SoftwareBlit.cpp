@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -38,35 +42,23 @@ bool clipped(const SDL_Surface* dst, int& dx, int& dy, int& w, int& h, int& sx, 
 }  // namespace
 
 namespace {
-// Two pixels as bytes, and as 16-bit lanes for the arithmetic (GCC and Clang vector extensions: SSE2
-// on x86, NEON on ARM).
-typedef uint8_t Px8 __attribute__((vector_size(8)));
-typedef uint16_t Px16 __attribute__((vector_size(16)));
+// Eight 16-bit lanes for the arithmetic (GCC and Clang vector extensions: SSE2 on x86, NEON on ARM).
+typedef uint16_t U16x8 __attribute__((vector_size(16)));
 
-inline Px16 div255v(Px16 x) {
+inline U16x8 div255v(U16x8 x) {
     x += 128;
     return (x + (x >> 8)) >> 8;
 }
 
-// Source over destination for two pixels at once, rounding exactly as over() does: the alpha lane
-// takes 255 as its source, so alpha 0 leaves the destination and alpha 255 replaces it, unblended.
-inline void blend2(uint32_t* out, const uint32_t* in, Px16 mod, uint16_t ma, bool plainColour) {
-    Px8 sb, db;
-    std::memcpy(&sb, in, 8);
-    std::memcpy(&db, out, 8);
-    Px16 s = __builtin_convertvector(sb, Px16), d = __builtin_convertvector(db, Px16);
-    Px16 a = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
-    if (ma != 255) a = div255v(a * ma);
-    if (!plainColour) s = div255v(s * mod);
-    const Px16 alphaLane = {0, 0, 0, 255, 0, 0, 0, 255};
-    s |= alphaLane;
-    Px16 v = s * a + d * (Px16(255 - a)) + 128;
-    v = (v + (v >> 8)) >> 8;
-    Px8 r = __builtin_convertvector(v, Px8);
-    std::memcpy(out, &r, 8);
+// x / 255 rounded to nearest, for x a sum of two products of bytes plus 128: the high half of x * 257
+// (the same as (x + (x >> 8)) >> 8 for every x below 65536), one instruction where there is one.
+inline U16x8 div255Rounded(U16x8 x) {
+#if defined(__SSE2__)
+    return (U16x8)_mm_mulhi_epu16((__m128i)x, _mm_set1_epi16(257));
+#else
+    return (x + (x >> 8)) >> 8;
+#endif
 }
-
-typedef uint16_t U16x8 __attribute__((vector_size(16)));
 
 // Source over destination for four pixels at once, rounding exactly as over() does. Each 16-bit lane
 // holds two bytes of a pixel (B and G, or R and A, in memory): the low bytes and the high bytes are
@@ -85,8 +77,8 @@ inline void blend4(uint32_t* out, const uint32_t* in, U16x8 modLow, U16x8 modHig
     sHigh |= alphaLane;
     const U16x8 ia = 255 - a;
     U16x8 low = sLow * a + (d & 0xFF) * ia + 128, high = sHigh * a + (d >> 8) * ia + 128;
-    low = (low + (low >> 8)) >> 8;
-    high = (high + (high >> 8)) >> 8;
+    low = div255Rounded(low);
+    high = div255Rounded(high);
     const U16x8 r = low | (high << 8);
     std::memcpy(out, &r, 16);
 }
@@ -95,43 +87,50 @@ inline void blend4(uint32_t* out, const uint32_t* in, U16x8 modLow, U16x8 modHig
 // passed over when transparent and copied when opaque (and unchanged), where kLook; else every block
 // is blended, which gives the same pixels: a run of a picture's recorded spans is mostly edge, where
 // looking costs more than it saves (the outcome changes from block to block).
+// A draw's colour change, in the forms the blends take it, made once per draw.
+struct Mod {
+    uint32_t r, g, b, a;
+    bool plainColour, copyOpaque;
+    U16x8 low, high;  // for blend4
+    explicit Mod(SDL_Color c)
+        : r(c.r),
+          g(c.g),
+          b(c.b),
+          a(c.a),
+          plainColour(c.r == 255 && c.g == 255 && c.b == 255),
+          copyOpaque(plainColour && c.a == 255) {
+        const uint16_t cb = c.b, cg = c.g, cr = c.r;
+        low = U16x8{cb, cr, cb, cr, cb, cr, cb, cr};
+        high = U16x8{cg, 255, cg, 255, cg, 255, cg, 255};
+    }
+};
+
 template <bool kLook>
-inline void blendRun(uint32_t* out, const uint32_t* in, int n, SDL_Color mod, bool plainColour) {
-    const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
-    const Px16 modv = {uint16_t(mb), uint16_t(mg), uint16_t(mr), 255,
-                       uint16_t(mb), uint16_t(mg), uint16_t(mr), 255};
-    const U16x8 modLow = {uint16_t(mb), uint16_t(mr), uint16_t(mb), uint16_t(mr),
-                          uint16_t(mb), uint16_t(mr), uint16_t(mb), uint16_t(mr)};
-    const U16x8 modHigh = {uint16_t(mg), 255, uint16_t(mg), 255, uint16_t(mg), 255, uint16_t(mg), 255};
-    const bool copyOpaque = plainColour && ma == 255;
+inline void blendRun(uint32_t* out, const uint32_t* in, int n, const Mod& m) {
     int x = 0;
     for (; x + 4 <= n; x += 4) {
         if constexpr (kLook) {
             const uint32_t p0 = in[x], p1 = in[x + 1], p2 = in[x + 2], p3 = in[x + 3];
             if (((p0 | p1 | p2 | p3) >> 24) == 0) continue;
-            if (copyOpaque && ((p0 & p1 & p2 & p3) >> 24) == 255) {
+            if (m.copyOpaque && ((p0 & p1 & p2 & p3) >> 24) == 255) {
                 std::memcpy(out + x, in + x, 16);
                 continue;
             }
         }
-        blend4(out + x, in + x, modLow, modHigh, uint16_t(ma), plainColour);
-    }
-    if (x + 2 <= n && ((in[x] | in[x + 1]) >> 24) != 0) {
-        blend2(out + x, in + x, modv, uint16_t(ma), plainColour);
-        x += 2;
+        blend4(out + x, in + x, m.low, m.high, uint16_t(m.a), m.plainColour);
     }
     for (; x < n; ++x) {
         uint32_t p = in[x];
         uint32_t a = p >> 24;
         if (a == 0) continue;
-        if (a == 255 && ma == 255 && plainColour) {
+        if (a == 255 && m.copyOpaque) {
             out[x] = p;
             continue;
         }
-        if (!plainColour)
-            p = (div255(((p >> 16) & 255) * mr) << 16) | (div255(((p >> 8) & 255) * mg) << 8) |
-                div255((p & 255) * mb);
-        if (ma != 255) a = div255(a * ma);
+        if (!m.plainColour)
+            p = (div255(((p >> 16) & 255) * m.r) << 16) | (div255(((p >> 8) & 255) * m.g) << 8) |
+                div255((p & 255) * m.b);
+        if (m.a != 255) a = div255(a * m.a);
         if (a == 0) continue;
         out[x] = a == 255 ? (0xFF000000u | p) : over(out[x], p, a);
     }
@@ -286,8 +285,8 @@ void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx
     dx += s.x - sr.x, dy += s.y - sr.y;
     int w = s.w, h = s.h, sx = s.x, sy = s.y;
     if (!clipped(dst, dx, dy, w, h, sx, sy)) return;
-    const bool plainColour = mod.r == 255 && mod.g == 255 && mod.b == 255;
-    const bool copyOpaque = plainColour && mod.a == 255;
+    const Mod m(mod);
+    const bool copyOpaque = m.copyOpaque;
     const Raster::Spans* spans = raster.opaque() ? nullptr : raster.spansForDraw();
     for (int y = 0; y < h; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
@@ -297,7 +296,7 @@ void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx
         if (raster.opaque() && copyOpaque) {
             std::memcpy(out + sx, in + sx, size_t(w) * 4);
         } else if (!spans) {
-            blendRun<true>(out + sx, in + sx, w, mod, plainColour);
+            blendRun<true>(out + sx, in + sx, w, m);
         } else {
             // Neighbouring spans are blended as one run, across short gaps and short opaque spans (the
             // blend passes over transparent blocks and leaves opaque pixels as they are): an edge of
@@ -312,19 +311,17 @@ void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx
             for (; sp != end && sp->x < sx + w; ++sp) {
                 int x0 = std::max(sp->x, sx), x1 = std::min(sp->x + sp->len, sx + w);
                 if (sp->opaque && copyOpaque && x1 - x0 >= kLongOpaque) {
-                    if (runEnd > runX)
-                        blendRun<false>(out + runX, in + runX, runEnd - runX, mod, plainColour);
+                    if (runEnd > runX) blendRun<false>(out + runX, in + runX, runEnd - runX, m);
                     runX = runEnd = 0;
                     std::memcpy(out + x0, in + x0, size_t(x1 - x0) * 4);
                 } else if (runEnd > runX && x0 - runEnd <= kShortGap) {
                     runEnd = x1;
                 } else {
-                    if (runEnd > runX)
-                        blendRun<false>(out + runX, in + runX, runEnd - runX, mod, plainColour);
+                    if (runEnd > runX) blendRun<false>(out + runX, in + runX, runEnd - runX, m);
                     runX = x0, runEnd = x1;
                 }
             }
-            if (runEnd > runX) blendRun<false>(out + runX, in + runX, runEnd - runX, mod, plainColour);
+            if (runEnd > runX) blendRun<false>(out + runX, in + runX, runEnd - runX, m);
         }
     }
 }
@@ -349,8 +346,8 @@ struct Dim {
         std::memcpy(&v, in, 16);
         U16x8 lo = lowShare + (v & 0xFF) * ia;
         U16x8 hi = highShare + (v >> 8) * ia;
-        lo = (lo + (lo >> 8)) >> 8;
-        hi = (hi + (hi >> 8)) >> 8;
+        lo = div255Rounded(lo);
+        hi = div255Rounded(hi);
         const U16x8 r = lo | (hi << 8);
         std::memcpy(out, &r, 16);
     }
