@@ -239,6 +239,7 @@ void visibleIn(const SDL_Rect& part, const std::vector<DrawCommand>& cmds,
     // (taken away in that order, the small ones inside a large one cut nothing), and what of the part
     // they leave (as far as a few pieces hold it; else less is known hidden).
     constexpr size_t kMaxActive = 16;
+    constexpr int64_t kWorthHiding = 2048;  // pixels
     SDL_Rect active[kMaxActive];
     size_t nActive = 0;
     auto area = [](const SDL_Rect& r) { return int64_t(r.w) * r.h; };
@@ -274,8 +275,18 @@ void visibleIn(const SDL_Rect& part, const std::vector<DrawCommand>& cmds,
             for (int k = 0; k < open.n && !shows; ++k) shows = meet(open.r[k], shown, any);
             if (!shows) continue;
         }
+        // A piece costs a call, so only what hides enough of it is taken away: the rest is drawn
+        // and covered again (which gives the same pixels).
         left.r[0] = shown, left.n = 1;
-        for (size_t k = 0; k < nActive && left.n > 0; ++k) subtract(left, active[k]);
+        for (size_t k = 0; k < nActive && left.n > 0; ++k) {
+            int64_t hidden = 0, all = 0;
+            for (int q = 0; q < left.n; ++q) {
+                SDL_Rect in;
+                all += area(left.r[q]);
+                if (meet(left.r[q], active[k], in)) hidden += area(in);
+            }
+            if (hidden > 0 && (hidden >= kWorthHiding || hidden == all)) subtract(left, active[k]);
+        }
         if (left.n == 0) continue;
         out.push_back({i, uint32_t(pieces.size()), uint32_t(left.n)});
         pieces.insert(pieces.end(), left.r, left.r + left.n);

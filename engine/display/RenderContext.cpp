@@ -228,7 +228,7 @@ void RenderContext::submit(DrawCommand&& c) {
         execute(c);
 }
 
-void RenderContext::execute(const DrawCommand& c) {
+void RenderContext::execute(const DrawCommand& c, const Raster** stretched) {
     // Queued renderer draws go first so the order on the picture stays the order of drawing.
     SDL_RenderFlush(renderer);
     switch (c.kind) {
@@ -239,7 +239,11 @@ void RenderContext::execute(const DrawCommand& c) {
                 // Only what shows on the target is stretched (the same window whatever the clip, so
                 // the stretched copy is kept while the draw stays).
                 SDL_Rect win{c.bounds.x - c.dst.x, c.bounds.y - c.dst.y, c.bounds.w, c.bounds.h};
-                if (const Raster* sc = cache.scaled(*c.raster, c.part, c.dst.w, c.dst.h, win))
+                const Raster* sc = stretched && *stretched
+                                       ? *stretched
+                                       : cache.scaled(*c.raster, c.part, c.dst.w, c.dst.h, win);
+                if (stretched) *stretched = sc;
+                if (sc)
                     blitCopy(softwareTarget, *sc, SDL_Rect{0, 0, win.w, win.h}, c.bounds.x, c.bounds.y,
                              c.col);
             }
@@ -291,6 +295,8 @@ void RenderContext::finish() {
     std::vector<VisibleDraw> visible;
     std::vector<SDL_Rect> pieces;
     std::vector<int32_t> foldedFrom;
+    // The stretched copy of each stretched picture, found once for all its pieces.
+    std::vector<const Raster*> stretched(gathered_.size(), nullptr);
     for (const SDL_Rect& part : inBands(parts)) {
         visibleIn(part, gathered_, occluders, visible, pieces);
         foldFills(gathered_, visible, pieces, foldedFrom);
@@ -307,7 +313,7 @@ void RenderContext::finish() {
             for (uint32_t p = v.first; p < v.first + v.n; ++p) {
                 SDL_SetClipRect(softwareTarget, &pieces[p]);
                 if (foldedFrom[p] < 0) {
-                    execute(c);
+                    execute(c, &stretched[v.index]);
                     continue;
                 }
                 // The opaque picture under a translucent fill and the fill, in one pass.

@@ -53,7 +53,8 @@ private:
     bool coversTarget(const SDL_Rect& r) const;
     // Draws now, or gathers for finish() when a memory is set.
     void submit(DrawCommand&& c);
-    void execute(const DrawCommand& c);
+    // stretched: where a stretched picture's stretched copy is kept between its pieces (or nullptr).
+    void execute(const DrawCommand& c, const Raster** stretched = nullptr);
 };
 
 }  // namespace engine
