@@ -173,6 +173,10 @@ struct Interior {
     bool made = false;
     int n = 0;
     SDL_Rect r[kSteps]{};
+    // The steps as the last draw placed them, relative to its destination: for that part and size.
+    SDL_Rect placedPart{0, 0, 0, 0};
+    int placedW = -1, placedH = -1, placedN = 0;
+    SDL_Rect placed[kSteps]{};
 };
 struct Interiors {
     std::unordered_map<uint64_t, Interior> map;
@@ -180,7 +184,7 @@ struct Interiors {
 // Smaller pictures hide too little to be worth looking at.
 constexpr int kMinInteriorArea = 64 * 64;
 
-const Interior* interiorOf(const Raster& r, uint64_t frame) {
+Interior* interiorOf(const Raster& r, uint64_t frame) {
     if (r.opaque() || r.width() * r.height() < kMinInteriorArea) return nullptr;
     auto& map = run().state<Interiors>().map;
     if (map.size() > 64) {
@@ -211,20 +215,29 @@ std::vector<Occluder> occludersOf(const std::vector<DrawCommand>& cmds, uint64_t
             continue;
         }
         if (c.kind != DrawCommand::Kind::Copy || c.col.a != 255 || !c.raster) continue;
-        const Interior* in = interiorOf(*c.raster, frame);
-        for (int k = 0; in && k < in->n; ++k) {
-            SDL_Rect r;
-            if (!SDL_IntersectRect(&in->r[k], &c.part, &r)) continue;
-            r.x -= c.part.x, r.y -= c.part.y;
-            if (c.dst.w != c.part.w || c.dst.h != c.part.h) {
-                int x0, x1, y0, y1;
-                stretchedWithin(c.part.w, c.dst.w, r.x, r.x + r.w, x0, x1);
-                stretchedWithin(c.part.h, c.dst.h, r.y, r.y + r.h, y0, y1);
-                r = {x0, y0, x1 - x0, y1 - y0};
+        Interior* in = interiorOf(*c.raster, frame);
+        if (!in) continue;
+        if (in->placedW != c.dst.w || in->placedH != c.dst.h || !sameRect(in->placedPart, c.part)) {
+            in->placedPart = c.part, in->placedW = c.dst.w, in->placedH = c.dst.h, in->placedN = 0;
+            for (int k = 0; k < in->n; ++k) {
+                SDL_Rect r;
+                if (!meet(in->r[k], c.part, r)) continue;
+                r.x -= c.part.x, r.y -= c.part.y;
+                if (c.dst.w != c.part.w || c.dst.h != c.part.h) {
+                    int x0, x1, y0, y1;
+                    stretchedWithin(c.part.w, c.dst.w, r.x, r.x + r.w, x0, x1);
+                    stretchedWithin(c.part.h, c.dst.h, r.y, r.y + r.h, y0, y1);
+                    if (x0 >= x1 || y0 >= y1) continue;
+                    r = {x0, y0, x1 - x0, y1 - y0};
+                }
+                in->placed[in->placedN++] = r;
             }
-            r.x += c.dst.x, r.y += c.dst.y;
+        }
+        for (int k = 0; k < in->placedN; ++k) {
+            const SDL_Rect r{in->placed[k].x + c.dst.x, in->placed[k].y + c.dst.y, in->placed[k].w,
+                             in->placed[k].h};
             SDL_Rect shown;
-            if (SDL_IntersectRect(&r, &c.bounds, &shown)) out.push_back({i, shown});
+            if (meet(r, c.bounds, shown)) out.push_back({i, shown});
         }
     }
     return out;

@@ -291,7 +291,8 @@ void RenderContext::finish() {
     std::vector<SDL_Rect> parts = memory->changed(gathered_, softwareTarget);
     uint64_t pixels = 0;
     for (const SDL_Rect& part : parts) pixels += uint64_t(part.w) * uint64_t(part.h);
-    const std::vector<Occluder> occluders = occludersOf(gathered_, cache.frame());
+    const std::vector<Occluder> occluders =
+        parts.empty() ? std::vector<Occluder>{} : occludersOf(gathered_, cache.frame());
     std::vector<VisibleDraw> visible;
     std::vector<SDL_Rect> pieces;
     std::vector<int32_t> foldedFrom;
