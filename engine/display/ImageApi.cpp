@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
+#include "engine/text/FontRegistry.h"
 
 namespace engine {
 
@@ -9,7 +10,7 @@ std::vector<std::string> ImageApi::defaultNames() {
     return {"libSDL2_image-2.0.so.0", "libSDL2_image.so", "libSDL2_image-2.0.0.dylib"};
 }
 
-std::unique_ptr<LibraryLoad> ImageApi::load(ImageApi& api, std::vector<std::string> names) {
+std::unique_ptr<LibraryLoad> ImageApi::load(ImageApi& api, std::vector<std::string> names, LibraryLoad* after) {
     // PNG and JPEG are the formats read and written beside SVG.
     auto init = [&api] {
         api.IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -17,6 +18,7 @@ std::unique_ptr<LibraryLoad> ImageApi::load(ImageApi& api, std::vector<std::stri
     };
 #if NIMBLETON_LINK_IMAGE
     (void)names;
+    (void)after;
     return std::make_unique<LibraryLoad>([&api, init](void*) {
 #define NIMBLETON_IMAGE_LINKED(f) api.f = &::f;
         NIMBLETON_IMAGE_FUNCTIONS(NIMBLETON_IMAGE_LINKED)
@@ -24,15 +26,18 @@ std::unique_ptr<LibraryLoad> ImageApi::load(ImageApi& api, std::vector<std::stri
         return init();
     });
 #else
-    return std::make_unique<LibraryLoad>(std::move(names), [&api, init](void* lib) {
-        bool all = true;
+    return std::make_unique<LibraryLoad>(
+        std::move(names),
+        [&api, init](void* lib) {
+            bool all = true;
 #define NIMBLETON_IMAGE_LOOKUP(f)                                           \
     api.f = reinterpret_cast<decltype(&::f)>(LibraryLoad::symbol(lib, #f)); \
     all = all && api.f != nullptr;
-        NIMBLETON_IMAGE_FUNCTIONS(NIMBLETON_IMAGE_LOOKUP)
+            NIMBLETON_IMAGE_FUNCTIONS(NIMBLETON_IMAGE_LOOKUP)
 #undef NIMBLETON_IMAGE_LOOKUP
-        return all && init();
-    });
+            return all && init();
+        },
+        after);
 #endif
 }
 
@@ -54,7 +59,9 @@ ImageRunState& begun() {
     auto& st = run().state<ImageRunState>();
     if (!st.load) {
         st.api = std::make_unique<ImageApi>();
-        st.load = ImageApi::load(*st.api, st.names);
+        // The run's fonts are made (and their library's load begun) first.
+        LibraryLoad* fonts = run().fonts().libraryLoad();
+        st.load = ImageApi::load(*st.api, st.names, fonts);
     }
     return st;
 }

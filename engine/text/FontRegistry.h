@@ -2,6 +2,9 @@
 // The embedded fonts by name, the fallback chain that finds a font for every script, and the cache of
 // opened fonts per (file, face, pixel size, style). Fonts live in one folder (the build installs them
 // under the generated folder); a missing file is logged once, naming it, and the chain moves on.
+//
+// Each registry opens the font library (TtfApi) on a thread when it is made and waits for it when it
+// first opens a font; without the library no font opens (one log line) and text draws as nothing.
 #include <SDL_ttf.h>
 
 #include <cstdint>
@@ -13,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/LibraryLoad.h"
+#include "engine/text/TtfApi.h"
 #include "engine/text/Unicode.h"
 
 namespace engine {
@@ -41,6 +46,8 @@ public:
         double ascent = 0, descent = 0;
     };
     FontRegistry();
+    // Opens the font library by these names instead of its usual ones (tests).
+    explicit FontRegistry(std::vector<std::string> libraryNames);
     ~FontRegistry();
     FontRegistry(const FontRegistry&) = delete;
     FontRegistry& operator=(const FontRegistry&) = delete;
@@ -73,7 +80,13 @@ public:
     // is missing or unreadable.
     TTF_Font* font(const Face& face, int pixelSize, int outlinePx = 0);
     // Prepares a font for shaping a run of this script and direction.
-    static void prepare(TTF_Font* f, unicode::Script script, bool rtl);
+    void prepare(TTF_Font* f, unicode::Script script, bool rtl);
+    // A font from font(): its glyphs of a text drawn in a colour on a new picture (null when there is
+    // nothing to draw), and its ascent in pixels.
+    SDL_Surface* drawText(TTF_Font* f, const std::string& utf8, SDL_Color color);
+    int ascent(TTF_Font* f);
+    // The load of the font library, begun by the constructor (other libraries' loads may follow it).
+    LibraryLoad* libraryLoad() { return ttfLoad_.get(); }
 
     // Shaped width in pixels of a text at a pixel size (cached); a made-up slant does not count.
     double measure(const Face& face, int pixelSize, unicode::Script script, bool rtl,
@@ -130,7 +143,12 @@ private:
     Face faceOf(const std::string& family, bool bold, bool italic) const;
     const Family* findFamily(const std::string& name) const;
     void registerBuiltins();
+    // The library's functions, waiting for its load; null without the library.
+    const TtfApi* ttf();
 
+    std::unique_ptr<TtfApi> ttf_ = std::make_unique<TtfApi>();
+    std::unique_ptr<LibraryLoad> ttfLoad_;  // after the table: the load fills it
+    bool ttfChecked_ = false, ttfOk_ = false;
     std::string folder_;
     std::vector<File> files_;
     std::map<std::string, Family> families_;
