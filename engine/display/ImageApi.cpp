@@ -10,7 +10,7 @@ std::vector<std::string> ImageApi::defaultNames() {
     return {"libSDL2_image-2.0.so.0", "libSDL2_image.so", "libSDL2_image-2.0.0.dylib"};
 }
 
-std::unique_ptr<LibraryLoad> ImageApi::load(ImageApi& api, std::vector<std::string> names, LibraryLoad* after) {
+std::unique_ptr<LibraryLoad> ImageApi::load(ImageApi& api, std::vector<std::string> names) {
     // PNG and JPEG are the formats read and written beside SVG.
     auto init = [&api] {
         api.IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -18,7 +18,6 @@ std::unique_ptr<LibraryLoad> ImageApi::load(ImageApi& api, std::vector<std::stri
     };
 #if NIMBLETON_LINK_IMAGE
     (void)names;
-    (void)after;
     return std::make_unique<LibraryLoad>([&api, init](void*) {
 #define NIMBLETON_IMAGE_LINKED(f) api.f = &::f;
         NIMBLETON_IMAGE_FUNCTIONS(NIMBLETON_IMAGE_LINKED)
@@ -26,18 +25,15 @@ std::unique_ptr<LibraryLoad> ImageApi::load(ImageApi& api, std::vector<std::stri
         return init();
     });
 #else
-    return std::make_unique<LibraryLoad>(
-        std::move(names),
-        [&api, init](void* lib) {
-            bool all = true;
+    return std::make_unique<LibraryLoad>(std::move(names), [&api, init](void* lib) {
+        bool all = true;
 #define NIMBLETON_IMAGE_LOOKUP(f)                                           \
     api.f = reinterpret_cast<decltype(&::f)>(LibraryLoad::symbol(lib, #f)); \
     all = all && api.f != nullptr;
-            NIMBLETON_IMAGE_FUNCTIONS(NIMBLETON_IMAGE_LOOKUP)
+        NIMBLETON_IMAGE_FUNCTIONS(NIMBLETON_IMAGE_LOOKUP)
 #undef NIMBLETON_IMAGE_LOOKUP
-            return all && init();
-        },
-        after);
+        return all && init();
+    });
 #endif
 }
 
@@ -59,9 +55,10 @@ ImageRunState& begun() {
     auto& st = run().state<ImageRunState>();
     if (!st.load) {
         st.api = std::make_unique<ImageApi>();
-        // The run's fonts are made (and their library's load begun) first.
-        LibraryLoad* fonts = run().fonts().libraryLoad();
-        st.load = ImageApi::load(*st.api, st.names, fonts);
+        st.load = ImageApi::load(*st.api, st.names);
+        // The font library next, on the same thread: pictures not on disk are made before the first
+        // frame's text is laid out, and no thread waits for a second library being opened.
+        run().fonts().beginLoading(st.load.get());
     }
     return st;
 }

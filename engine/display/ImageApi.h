@@ -39,17 +39,14 @@ struct ImageApi {
     // The names SDL_image goes by on the platforms we build for.
     static std::vector<std::string> defaultNames();
     // Starts filling `api` (with the library's one-time set-up) from the first of `names` that loads;
-    // with NIMBLETON_LINK_IMAGE the names are not used and the table is filled at once. `after`: a load
-    // still going whose thread opens this library next (see LibraryLoad).
-    static std::unique_ptr<LibraryLoad> load(ImageApi& api, std::vector<std::string> names,
-                                             LibraryLoad* after = nullptr);
+    // with NIMBLETON_LINK_IMAGE the names are not used and the table is filled at once.
+    static std::unique_ptr<LibraryLoad> load(ImageApi& api, std::vector<std::string> names);
 
     // The current run's table, waiting for the load to end; null when the library is missing.
     static const ImageApi* get();
-    // Begins the current run's load without waiting (the first get() begins it otherwise), on the
-    // thread of the run's font library, after it: text is drawn in the first frame and pictures read
-    // from the disk cache need no library. Threads the frame thread starts while a library is being
-    // opened wait for that, so a start begins its own threads first.
+    // Begins the current run's load on its thread without waiting (the first get() begins it
+    // otherwise); the run's font library is opened next on the same thread. Threads the frame thread
+    // starts while a library is being opened wait for that, so a start begins its own threads first.
     static void start();
     // Tests: the names the current run opens the library by (before its load begins).
     static void useLibraryNames(std::vector<std::string> names);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -80,19 +81,24 @@ bool isOptionalFamily(const std::string& f) {
 
 FontRegistry::FontRegistry() : FontRegistry(TtfApi::defaultNames()) {}
 
-FontRegistry::FontRegistry(std::vector<std::string> libraryNames) : folder_(kDefaultFolder) {
-    ttfLoad_ = TtfApi::load(*ttf_, std::move(libraryNames));
+FontRegistry::FontRegistry(std::vector<std::string> libraryNames)
+    : libraryNames_(std::move(libraryNames)), folder_(kDefaultFolder) {
     registerBuiltins();
 }
 
 FontRegistry::~FontRegistry() {
     closeAll();
     // This registry's start of the library is undone; the load ends first (it may still be starting it).
-    if (ttfLoad_->wait()) ttf_->TTF_Quit();
+    if (ttfLoad_ && ttfLoad_->wait()) ttf_->TTF_Quit();
+}
+
+void FontRegistry::beginLoading(LibraryLoad* after) {
+    if (!ttfLoad_) ttfLoad_ = TtfApi::load(*ttf_, libraryNames_, after);
 }
 
 const TtfApi* FontRegistry::ttf() {
     if (!ttfChecked_) {
+        beginLoading();
         ttfChecked_ = true;
         ttfOk_ = ttfLoad_->wait();
         if (!ttfOk_)
@@ -161,7 +167,7 @@ int FontRegistry::fileId(const FontFile& f, const std::string& family) {
         if (files_[i].src.path == f.path && files_[i].src.faceIndex == f.faceIndex)
             return static_cast<int>(i);
     }
-    files_.push_back({f, family, File::State::Unknown, nullptr, nullptr});
+    files_.push_back({f, family, File::State::Unknown, nullptr, nullptr, {}});
     return static_cast<int>(files_.size() - 1);
 }
 
@@ -361,8 +367,61 @@ void FontRegistry::prepare(TTF_Font* f, unicode::Script script, bool rtl) {
     ttf_->TTF_SetFontDirection(f, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
 }
 
-SDL_Surface* FontRegistry::drawText(TTF_Font* f, const std::string& utf8, SDL_Color color) {
-    return ttf_->TTF_RenderUTF8_Blended(f, utf8.c_str(), color);
+SDL_Surface* FontRegistry::drawText(const Face& face, int px, int outlinePx, unicode::Script script, bool rtl,
+                                    const std::string& utf8, SDL_Color color) {
+    if (utf8.empty()) return nullptr;
+    std::string key;
+    if (!pictures_.folder().empty()) key = drawingKey(face, px, outlinePx, script, rtl, utf8, color);
+    if (SDL_Surface* kept = pictures_.read(key)) return kept;
+    TTF_Font* f = font(face, px, outlinePx);
+    if (!f) return nullptr;
+    prepare(f, script, rtl);
+    SDL_Surface* s = ttf_->TTF_RenderUTF8_Blended(f, utf8.c_str(), color);
+    if (s && !key.empty()) pictures_.write(key, s);
+    return s;
+}
+
+void FontRegistry::setDiskCache(const std::filesystem::path& folder) { pictures_ = TextPictures(folder); }
+
+std::string FontRegistry::drawingKey(const Face& face, int px, int outlinePx, unicode::Script script,
+                                     bool rtl, const std::string& utf8, SDL_Color color) {
+    if (!ensureFile(face.file)) return {};
+    File& f = files_[face.file];
+    if (f.identity.empty()) {
+        uint64_t h = 0xcbf29ce484222325ull;
+        std::error_code ec;
+        if (f.bytes) {
+            // Eight bytes a step (the file's bytes are hashed once a run).
+            const std::vector<uint8_t>& b = *f.bytes;
+            size_t i = 0;
+            for (uint64_t w; i + 8 <= b.size(); i += 8) {
+                std::memcpy(&w, b.data() + i, 8);
+                h = (h ^ w) * 0x100000001b3ull;
+            }
+            for (; i < b.size(); ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+            f.identity = "bytes " + std::to_string(b.size()) + " " + std::to_string(h);
+        } else {
+            // Too large to hold (and to hash at every start): its path, size and time of change.
+            const std::string path = fullPath(f.src);
+            auto size = std::filesystem::file_size(path, ec);
+            auto when = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+            f.identity = "file " + path + " " + std::to_string(size) + " " + std::to_string(when);
+        }
+    }
+    const SDL_version* v = ttf_->TTF_Linked_Version();
+    int ft[3] = {0, 0, 0}, hb[3] = {0, 0, 0};
+    ttf_->TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
+    ttf_->TTF_GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
+    std::string key = f.identity;
+    for (int n : {f.src.faceIndex, std::clamp(px, 1, 2048), std::max(0, outlinePx), int(face.synthBold),
+                  int(face.synthItalic), int(rtl), int(color.r), int(color.g), int(color.b), int(color.a),
+                  int(v->major), int(v->minor), int(v->patch), ft[0], ft[1], ft[2], hb[0], hb[1], hb[2]})
+        key += "|" + std::to_string(n);
+    key += "|";
+    key += unicode::scriptTag(script);
+    key += "|";
+    key += utf8;
+    return key;
 }
 
 int FontRegistry::ascent(TTF_Font* f) { return ttf_->TTF_FontAscent(f); }

@@ -35,7 +35,10 @@
     X(TTF_SizeUTF8) \
     X(TTF_FontAscent) \
     X(TTF_FontDescent) \
-    X(TTF_RenderUTF8_Blended)
+    X(TTF_RenderUTF8_Blended) \
+    X(TTF_Linked_Version) \
+    X(TTF_GetFreeTypeVersion) \
+    X(TTF_GetHarfBuzzVersion)
 // clang-format on
 
 namespace engine {
