@@ -17,14 +17,19 @@ namespace engine {
 
 namespace {
 
-constexpr uint32_t kMagic = 0x31505854;  // "TXP1"
+constexpr uint32_t kMagic = 0x32505854;  // "TXP2"
 // Larger than any run the layout draws (a line is at most a few thousand pixels wide).
 constexpr uint32_t kMaxSide = 16384;
 constexpr uint32_t kMaxKeyBytes = 1 << 16;
 
+// An entry: the header, the key, then the pixels in one of two forms. A run drawn in one colour (as
+// the font library draws them) keeps that colour once and each pixel's alpha (a quarter of the bytes);
+// any other picture keeps its ARGB rows.
+enum Form : uint32_t { kArgb = 0, kOneColour = 1 };
+
 struct Head {
-    uint32_t magic, w, h, keyBytes;
-    uint64_t sum;  // of the key and the pixels
+    uint32_t magic, w, h, keyBytes, form, rgb;
+    uint64_t sum;  // of the key and the pixels' bytes
 };
 
 uint64_t fnv(const void* data, size_t n, uint64_t h = 0xcbf29ce484222325ull) {
@@ -33,14 +38,35 @@ uint64_t fnv(const void* data, size_t n, uint64_t h = 0xcbf29ce484222325ull) {
     return h;
 }
 
-// Four lanes of 32-bit words: a damaged entry is caught without the pixels costing a byte loop.
-uint64_t pixelSum(const uint32_t* px, size_t n, uint64_t h) {
+// Four lanes of eight bytes: a damaged entry is caught without the pixels costing a byte loop.
+uint64_t dataSum(const char* data, size_t n, uint64_t h) {
     uint64_t lane[4] = {h, h ^ 1, h ^ 2, h ^ 3};
     size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (int k = 0; k < 4; ++k) lane[k] = (lane[k] ^ px[i + k]) * 0x100000001b3ull;
-    for (; i < n; ++i) lane[0] = (lane[0] ^ px[i]) * 0x100000001b3ull;
-    return fnv(lane, sizeof lane);
+    for (uint64_t w[4]; i + 32 <= n; i += 32) {
+        std::memcpy(w, data + i, 32);
+        for (int k = 0; k < 4; ++k) lane[k] = (lane[k] ^ w[k]) * 0x100000001b3ull;
+    }
+    return fnv(data + i, n - i, fnv(lane, sizeof lane));
+}
+
+size_t dataBytes(const Head& h) { return size_t(h.w) * h.h * (h.form == kOneColour ? 1 : 4); }
+
+// Writes an entry under a name of its own, then gives it its name. Not synced to disk: an entry cut
+// short by a crash fails its check and is drawn again.
+void writeEntry(const std::filesystem::path& folder, const std::filesystem::path& p,
+                const std::filesystem::path& tmp, const std::string& bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f || !f.write(bytes.data(), std::streamsize(bytes.size()))) {
+            f.close();
+            std::filesystem::remove(tmp, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(tmp, p, ec);
+    if (ec) std::filesystem::remove(tmp, ec);
 }
 
 // Cuts the folder back to three quarters of its limit once it holds more, the oldest entries first.
@@ -83,40 +109,46 @@ SDL_Surface* TextPictures::read(const std::string& key) const {
     const std::filesystem::path p = fileOf(key);
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
-    // Header, key and pixels, in that order and nothing more: a file of another size is refused before
-    // any pixel is read.
+    // The whole entry in one read: a file of another size than its header says is refused before any
+    // pixel is looked at.
     Head head{};
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && ::read(fd, &head, sizeof head) == ssize_t(sizeof head) &&
               head.magic == kMagic && head.w >= 1 && head.h >= 1 && head.w <= kMaxSide &&
-              head.h <= kMaxSide && head.keyBytes >= 1 && head.keyBytes <= kMaxKeyBytes;
-    const size_t pixelBytes = ok ? size_t(head.w) * head.h * 4 : 0;
-    ok = ok && uint64_t(st.st_size) == sizeof head + head.keyBytes + pixelBytes;
-    std::string stored(ok ? head.keyBytes : 0, '\0');
-    ok = ok && ::read(fd, stored.data(), stored.size()) == ssize_t(stored.size());
-    // Another drawing whose name's hash is the same: not this one, and still good for its own key.
-    const bool other = ok && stored != key;
-    SDL_Surface* s = ok && !other ? SDL_CreateRGBSurfaceWithFormat(0, int(head.w), int(head.h), 32,
-                                                                   SDL_PIXELFORMAT_ARGB8888)
-                                  : nullptr;
-    ok = ok && (other || (s && s->pitch == int(head.w) * 4));
-    for (size_t got = 0; s && ok && got < pixelBytes;) {
-        ssize_t n = ::read(fd, static_cast<char*>(s->pixels) + got, pixelBytes - got);
+              head.h <= kMaxSide && head.keyBytes >= 1 && head.keyBytes <= kMaxKeyBytes &&
+              (head.form == kArgb || head.form == kOneColour);
+    const size_t rest = ok ? head.keyBytes + dataBytes(head) : 0;
+    ok = ok && uint64_t(st.st_size) == sizeof head + rest;
+    std::string bytes(ok ? rest : 0, '\0');
+    for (size_t got = 0; ok && got < rest;) {
+        ssize_t n = ::read(fd, bytes.data() + got, rest - got);
         if (n <= 0) ok = false;
         got += n > 0 ? size_t(n) : 0;
     }
     ::close(fd);
-    if (s && ok)
-        ok = pixelSum(static_cast<const uint32_t*>(s->pixels), pixelBytes / 4, fnv(key.data(), key.size())) ==
-             head.sum;
-    if (s && ok) return s;
-    if (s) SDL_FreeSurface(s);
+    ok = ok && dataSum(bytes.data(), bytes.size(), 0) == head.sum;
     if (!ok) {
         std::error_code ec;
         log("[text] a drawn text on disk does not check out and is drawn again: " + p.filename().string());
         std::filesystem::remove(p, ec);
+        return nullptr;
     }
-    return nullptr;
+    // Another drawing whose name's hash is the same: not this one, and still good for its own key.
+    if (bytes.compare(0, head.keyBytes, key) != 0) return nullptr;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, int(head.w), int(head.h), 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    const char* data = bytes.data() + head.keyBytes;
+    for (uint32_t y = 0; y < head.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+        if (head.form == kArgb) {
+            std::memcpy(row, data + size_t(y) * head.w * 4, size_t(head.w) * 4);
+        } else {
+            auto* alpha = reinterpret_cast<const uint8_t*>(data) + size_t(y) * head.w;
+            for (uint32_t x = 0; x < head.w; ++x) row[x] = uint32_t(alpha[x]) << 24 | head.rgb;
+        }
+    }
+    return s;
 }
 
 void TextPictures::write(const std::string& key, const SDL_Surface* s) {
@@ -124,13 +156,29 @@ void TextPictures::write(const std::string& key, const SDL_Surface* s) {
         s->format->BytesPerPixel != 4 || s->w < 1 || s->h < 1 || uint32_t(s->w) > kMaxSide ||
         uint32_t(s->h) > kMaxSide || s->w * s->h < kMinPixels)
         return;
-    const size_t rowBytes = size_t(s->w) * 4, pixelBytes = rowBytes * s->h;
-    std::string bytes(sizeof(Head) + key.size() + pixelBytes, '\0');
-    char* px = bytes.data() + sizeof(Head) + key.size();
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(px + y * rowBytes, static_cast<const char*>(s->pixels) + size_t(y) * s->pitch, rowBytes);
+    auto rowOf = [s](int y) {
+        return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                 size_t(y) * s->pitch);
+    };
+    Head head{
+        kMagic, uint32_t(s->w), uint32_t(s->h), uint32_t(key.size()), kOneColour, rowOf(0)[0] & 0xFFFFFFu, 0};
+    for (int y = 0; y < s->h && head.form == kOneColour; ++y)
+        for (int x = 0; x < s->w; ++x)
+            if ((rowOf(y)[x] & 0xFFFFFFu) != head.rgb) {
+                head.form = kArgb;
+                head.rgb = 0;
+                break;
+            }
+    std::string bytes(sizeof(Head) + key.size() + dataBytes(head), '\0');
     std::memcpy(bytes.data() + sizeof(Head), key.data(), key.size());
-    Head head{kMagic, uint32_t(s->w), uint32_t(s->h), uint32_t(key.size()), fnv(key.data(), key.size())};
+    char* data = bytes.data() + sizeof(Head) + key.size();
+    for (int y = 0; y < s->h; ++y) {
+        if (head.form == kArgb) {
+            std::memcpy(data + size_t(y) * s->w * 4, rowOf(y), size_t(s->w) * 4);
+        } else {
+            for (int x = 0; x < s->w; ++x) data[size_t(y) * s->w + x] = char(rowOf(y)[x] >> 24);
+        }
+    }
     // A name of its own for each write in progress, so two writes never share a file.
     std::filesystem::path p = fileOf(key), tmp = p;
     tmp += "." + std::to_string(::getpid()) + "-" + std::to_string(++written_) + ".part";
@@ -142,29 +190,14 @@ void TextPictures::write(const std::string& key, const SDL_Surface* s) {
                                      return w.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
                                  }),
                   writes_.end());
-    // The copy above is all the frame pays; the checksum and the file are made on the thread.
-    writes_.push_back(std::async(std::launch::async,
-                                 [folder = folder_, p, tmp, prune, head, bytes = std::move(bytes)]() mutable {
-                                     const size_t at = sizeof(Head) + head.keyBytes;
-                                     head.sum = pixelSum(reinterpret_cast<const uint32_t*>(bytes.data() + at),
-                                                         (bytes.size() - at) / 4, head.sum);
-                                     std::memcpy(bytes.data(), &head, sizeof head);
-                                     std::error_code ec;
-                                     std::filesystem::create_directories(folder, ec);
-                                     {
-                                         // Not synced to disk: an entry cut short by a crash fails its check
-                                         // and is drawn again.
-                                         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-                                         if (!f || !f.write(bytes.data(), std::streamsize(bytes.size()))) {
-                                             f.close();
-                                             std::filesystem::remove(tmp, ec);
-                                             return;
-                                         }
-                                     }
-                                     std::filesystem::rename(tmp, p, ec);
-                                     if (ec) std::filesystem::remove(tmp, ec);
-                                     if (prune) pruneFolder(folder);
-                                 }));
+    // The copy above is all the frame pays; the checksum and the file are made on a thread.
+    writes_.push_back(std::async(
+        std::launch::async, [folder = folder_, p, tmp, prune, head, bytes = std::move(bytes)]() mutable {
+            head.sum = dataSum(bytes.data() + sizeof(Head), bytes.size() - sizeof(Head), 0);
+            std::memcpy(bytes.data(), &head, sizeof head);
+            writeEntry(folder, p, tmp, bytes);
+            if (prune) pruneFolder(folder);
+        }));
 }
 
 }  // namespace engine
