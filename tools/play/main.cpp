@@ -5,14 +5,12 @@
 // standard output.
 // --gpu draws with an accelerated renderer in a hidden window (SDL's offscreen driver) instead.
 // play --lang-gallery [--out DIR]: one picture per language of the promotion labels (out/lang).
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -30,28 +28,6 @@
 #include "tools/play/GameCommands.h"
 #include "tools/play/LangGallery.h"
 #include "tools/play/Player.h"
-
-namespace {
-// Has the system supply the pages of a picture's pixels on a thread of its own, as their first write
-// would, without changing them: the first frame, which writes every pixel, then does not wait for it.
-std::thread supplyMemory(SDL_Surface* s) {
-#ifdef MADV_POPULATE_WRITE
-    if (!s || !s->pixels) return {};
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(s->pixels) & ~(page - 1);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(s->pixels) + size_t(s->pitch) * size_t(s->h);
-    return std::thread([begin, end] {
-        // A large page at a time: other threads map memory in between.
-        constexpr uintptr_t kStep = uintptr_t(2) << 20;
-        for (uintptr_t at = begin; at < end; at += kStep)
-            madvise(reinterpret_cast<void*>(at), std::min(kStep, end - at), MADV_POPULATE_WRITE);
-    });
-#else
-    (void)s;
-    return {};
-#endif
-}
-}  // namespace
 
 int main(int argc, char** argv) {
     std::string script, out = "out/screens";
@@ -127,11 +103,10 @@ int main(int argc, char** argv) {
         backend = std::make_unique<engine::HeadlessBackend>();
     }
     auto* hb = backend.get();
-    // The pictures the last start's first frame drew are read while the game gets ready (the frame's
-    // memory is mapped first: the read ahead begins opening libraries, and mapping memory meanwhile
-    // waits for them), and the frame's pages are supplied meanwhile.
+    // The pictures the last start's first frame drew are read while the game gets ready (after the
+    // frame's memory is mapped: the read ahead begins opening libraries, and mapping memory meanwhile
+    // waits for them).
     engine::VectorArt::readAhead();
-    std::thread supplyFrame = supplyMemory(hb->softwareSurface());
     auto app = nimbleton::makeGameApp(std::move(backend), false, scene);
     play::Player player(*app, *hb, out);
     play::addGameCommands(player);
@@ -141,7 +116,6 @@ int main(int argc, char** argv) {
     engine::run().installSaveDialog(dialog);
     engine::run().installPrinter(std::make_shared<engine::TestPrinter>());
     bool ok = player.run(ss.str());
-    if (supplyFrame.joinable()) supplyFrame.join();
     for (auto& s : player.screenshots()) std::cout << s << "\n";
     if (times) {
         std::cout << play::describe(play::frameStats(player.frameTimes())) << "\n";
