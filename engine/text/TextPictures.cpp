@@ -17,44 +17,44 @@ namespace engine {
 
 namespace {
 
-constexpr uint32_t kMagic = 0x32505854;  // "TXP2"
+constexpr uint32_t kTextMagic = 0x32505854;  // "TXP2"
 // Larger than any run the layout draws (a line is at most a few thousand pixels wide).
-constexpr uint32_t kMaxSide = 16384;
-constexpr uint32_t kMaxKeyBytes = 1 << 16;
+constexpr uint32_t kTextMaxSide = 16384;
+constexpr uint32_t kTextMaxKeyBytes = 1 << 16;
 
 // An entry: the header, the key, then the pixels in one of two forms. A run drawn in one colour (as
 // the font library draws them) keeps that colour once and each pixel's alpha (a quarter of the bytes);
 // any other picture keeps its ARGB rows.
-enum Form : uint32_t { kArgb = 0, kOneColour = 1 };
+enum TextForm : uint32_t { kTextArgb = 0, kTextOneColour = 1 };
 
-struct Head {
+struct TextHead {
     uint32_t magic, w, h, keyBytes, form, rgb;
     uint64_t sum;  // of the key and the pixels' bytes
 };
 
-uint64_t fnv(const void* data, size_t n, uint64_t h = 0xcbf29ce484222325ull) {
+uint64_t textFnv(const void* data, size_t n, uint64_t h = 0xcbf29ce484222325ull) {
     auto* p = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
     return h;
 }
 
 // Four lanes of eight bytes: a damaged entry is caught without the pixels costing a byte loop.
-uint64_t dataSum(const char* data, size_t n, uint64_t h) {
+uint64_t textDataSum(const char* data, size_t n, uint64_t h) {
     uint64_t lane[4] = {h, h ^ 1, h ^ 2, h ^ 3};
     size_t i = 0;
     for (uint64_t w[4]; i + 32 <= n; i += 32) {
         std::memcpy(w, data + i, 32);
         for (int k = 0; k < 4; ++k) lane[k] = (lane[k] ^ w[k]) * 0x100000001b3ull;
     }
-    return fnv(data + i, n - i, fnv(lane, sizeof lane));
+    return textFnv(data + i, n - i, textFnv(lane, sizeof lane));
 }
 
-size_t dataBytes(const Head& h) { return size_t(h.w) * h.h * (h.form == kOneColour ? 1 : 4); }
+size_t textDataBytes(const TextHead& h) { return size_t(h.w) * h.h * (h.form == kTextOneColour ? 1 : 4); }
 
 // Writes an entry under a name of its own, then gives it its name. Not synced to disk: an entry cut
 // short by a crash fails its check and is drawn again.
-void writeEntry(const std::filesystem::path& folder, const std::filesystem::path& p,
-                const std::filesystem::path& tmp, const std::string& bytes) {
+void writeTextEntry(const std::filesystem::path& folder, const std::filesystem::path& p,
+                    const std::filesystem::path& tmp, const std::string& bytes) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     {
@@ -70,7 +70,7 @@ void writeEntry(const std::filesystem::path& folder, const std::filesystem::path
 }
 
 // Cuts the folder back to three quarters of its limit once it holds more, the oldest entries first.
-void pruneFolder(const std::filesystem::path& folder) {
+void pruneTextFolder(const std::filesystem::path& folder) {
     std::error_code ec;
     std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> files;
     uintmax_t total = 0;
@@ -100,24 +100,24 @@ TextPictures::~TextPictures() {
 std::filesystem::path TextPictures::fileOf(const std::string& key) const {
     char name[32];
     std::snprintf(name, sizeof name, "%016llx.txp",
-                  static_cast<unsigned long long>(fnv(key.data(), key.size())));
+                  static_cast<unsigned long long>(textFnv(key.data(), key.size())));
     return folder_ / name;
 }
 
 SDL_Surface* TextPictures::read(const std::string& key) const {
-    if (folder_.empty() || key.empty() || key.size() > kMaxKeyBytes) return nullptr;
+    if (folder_.empty() || key.empty() || key.size() > kTextMaxKeyBytes) return nullptr;
     const std::filesystem::path p = fileOf(key);
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     // The whole entry in one read: a file of another size than its header says is refused before any
     // pixel is looked at.
-    Head head{};
+    TextHead head{};
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && ::read(fd, &head, sizeof head) == ssize_t(sizeof head) &&
-              head.magic == kMagic && head.w >= 1 && head.h >= 1 && head.w <= kMaxSide &&
-              head.h <= kMaxSide && head.keyBytes >= 1 && head.keyBytes <= kMaxKeyBytes &&
-              (head.form == kArgb || head.form == kOneColour);
-    const size_t rest = ok ? head.keyBytes + dataBytes(head) : 0;
+              head.magic == kTextMagic && head.w >= 1 && head.h >= 1 && head.w <= kTextMaxSide &&
+              head.h <= kTextMaxSide && head.keyBytes >= 1 && head.keyBytes <= kTextMaxKeyBytes &&
+              (head.form == kTextArgb || head.form == kTextOneColour);
+    const size_t rest = ok ? head.keyBytes + textDataBytes(head) : 0;
     ok = ok && uint64_t(st.st_size) == sizeof head + rest;
     std::string bytes(ok ? rest : 0, '\0');
     for (size_t got = 0; ok && got < rest;) {
@@ -126,7 +126,7 @@ SDL_Surface* TextPictures::read(const std::string& key) const {
         got += n > 0 ? size_t(n) : 0;
     }
     ::close(fd);
-    ok = ok && dataSum(bytes.data(), bytes.size(), 0) == head.sum;
+    ok = ok && textDataSum(bytes.data(), bytes.size(), 0) == head.sum;
     if (!ok) {
         std::error_code ec;
         log("[text] a drawn text on disk does not check out and is drawn again: " + p.filename().string());
@@ -141,7 +141,7 @@ SDL_Surface* TextPictures::read(const std::string& key) const {
     const char* data = bytes.data() + head.keyBytes;
     for (uint32_t y = 0; y < head.h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
-        if (head.form == kArgb) {
+        if (head.form == kTextArgb) {
             std::memcpy(row, data + size_t(y) * head.w * 4, size_t(head.w) * 4);
         } else {
             auto* alpha = reinterpret_cast<const uint8_t*>(data) + size_t(y) * head.w;
@@ -152,28 +152,33 @@ SDL_Surface* TextPictures::read(const std::string& key) const {
 }
 
 void TextPictures::write(const std::string& key, const SDL_Surface* s) {
-    if (folder_.empty() || key.empty() || key.size() > kMaxKeyBytes || !s || !s->pixels ||
-        s->format->BytesPerPixel != 4 || s->w < 1 || s->h < 1 || uint32_t(s->w) > kMaxSide ||
-        uint32_t(s->h) > kMaxSide || s->w * s->h < kMinPixels)
+    if (folder_.empty() || key.empty() || key.size() > kTextMaxKeyBytes || !s || !s->pixels ||
+        s->format->BytesPerPixel != 4 || s->w < 1 || s->h < 1 || uint32_t(s->w) > kTextMaxSide ||
+        uint32_t(s->h) > kTextMaxSide || s->w * s->h < kMinPixels)
         return;
     auto rowOf = [s](int y) {
         return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
                                                  size_t(y) * s->pitch);
     };
-    Head head{
-        kMagic, uint32_t(s->w), uint32_t(s->h), uint32_t(key.size()), kOneColour, rowOf(0)[0] & 0xFFFFFFu, 0};
-    for (int y = 0; y < s->h && head.form == kOneColour; ++y)
+    TextHead head{kTextMagic,
+                  uint32_t(s->w),
+                  uint32_t(s->h),
+                  uint32_t(key.size()),
+                  kTextOneColour,
+                  rowOf(0)[0] & 0xFFFFFFu,
+                  0};
+    for (int y = 0; y < s->h && head.form == kTextOneColour; ++y)
         for (int x = 0; x < s->w; ++x)
             if ((rowOf(y)[x] & 0xFFFFFFu) != head.rgb) {
-                head.form = kArgb;
+                head.form = kTextArgb;
                 head.rgb = 0;
                 break;
             }
-    std::string bytes(sizeof(Head) + key.size() + dataBytes(head), '\0');
-    std::memcpy(bytes.data() + sizeof(Head), key.data(), key.size());
-    char* data = bytes.data() + sizeof(Head) + key.size();
+    std::string bytes(sizeof(TextHead) + key.size() + textDataBytes(head), '\0');
+    std::memcpy(bytes.data() + sizeof(TextHead), key.data(), key.size());
+    char* data = bytes.data() + sizeof(TextHead) + key.size();
     for (int y = 0; y < s->h; ++y) {
-        if (head.form == kArgb) {
+        if (head.form == kTextArgb) {
             std::memcpy(data + size_t(y) * s->w * 4, rowOf(y), size_t(s->w) * 4);
         } else {
             for (int x = 0; x < s->w; ++x) data[size_t(y) * s->w + x] = char(rowOf(y)[x] >> 24);
@@ -193,10 +198,10 @@ void TextPictures::write(const std::string& key, const SDL_Surface* s) {
     // The copy above is all the frame pays; the checksum and the file are made on a thread.
     writes_.push_back(std::async(
         std::launch::async, [folder = folder_, p, tmp, prune, head, bytes = std::move(bytes)]() mutable {
-            head.sum = dataSum(bytes.data() + sizeof(Head), bytes.size() - sizeof(Head), 0);
+            head.sum = textDataSum(bytes.data() + sizeof(TextHead), bytes.size() - sizeof(TextHead), 0);
             std::memcpy(bytes.data(), &head, sizeof head);
-            writeEntry(folder, p, tmp, bytes);
-            if (prune) pruneFolder(folder);
+            writeTextEntry(folder, p, tmp, bytes);
+            if (prune) pruneTextFolder(folder);
         }));
 }
 

@@ -13,7 +13,7 @@ using engine::LibraryLoad;
 namespace {
 
 // What the loads did, in order, and on which thread.
-struct Journal {
+struct LoadJournal {
     std::mutex m;
     std::vector<std::string> names;
     std::vector<std::thread::id> threads;
@@ -30,7 +30,7 @@ struct Journal {
 }  // namespace
 
 TEST(LibraryLoadTest, LoadsThatFollowRunInOrderOnTheFirstLoadsThread) {
-    Journal j;
+    LoadJournal j;
     LibraryLoad first({"libnimbleton-no-such-library.so.0", "libz.so.1"}, j.fill("first"));
     LibraryLoad second({"libz.so.1"}, j.fill("second"), &first);
     LibraryLoad third({"libz.so.1"}, j.fill("third", false), &second);
@@ -54,7 +54,7 @@ TEST(LibraryLoadTest, LoadsThatFollowRunInOrderOnTheFirstLoadsThread) {
 
 // A follower destroyed before its turn waits for it: the thread it follows never runs a freed load.
 TEST(LibraryLoadTest, AFollowerDestroyedEarlyWaitsForItsTurn) {
-    Journal j;
+    LoadJournal j;
     LibraryLoad first({"libz.so.1"}, j.fill("first"));
     { LibraryLoad second({"libz.so.1"}, j.fill("second"), &first); }
     EXPECT_TRUE(first.wait());

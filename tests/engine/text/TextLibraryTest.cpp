@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const SDL_Color kWhite{255, 255, 255, 255};
-const SDL_Color kBrown{74, 50, 40, 255};
+const SDL_Color kTitleWhite{255, 255, 255, 255};
+const SDL_Color kTitleBrown{74, 50, 40, 255};
 
-std::vector<uint32_t> pixelsOf(SDL_Surface* s) {
+std::vector<uint32_t> titlePixels(SDL_Surface* s) {
     std::vector<uint32_t> out;
     if (!s) return out;
     for (int y = 0; y < s->h; ++y) {
@@ -40,13 +40,13 @@ std::vector<uint32_t> drawTitle(const fs::path& folder, SDL_Color color, uint64_
     reg.setDiskCache(folder);
     const auto face = reg.chain("FontHouse", false, false, CjkVariant::SC).at(0);
     SDL_Surface* s = reg.drawText(face, 96, 5, unicode::Script::Latin, false, text, color);
-    auto px = pixelsOf(s);
+    auto px = titlePixels(s);
     if (s) SDL_FreeSurface(s);
     *opened = reg.fontsOpened();
     return px;
 }
 
-size_t entriesIn(const fs::path& folder) {
+size_t textEntriesIn(const fs::path& folder) {
     size_t n = 0;
     std::error_code ec;
     for (auto& e : fs::directory_iterator(folder, ec)) n += e.path().extension() == ".txp";
@@ -70,7 +70,8 @@ TEST(TextLibrary, WithoutTheFontLibraryTextIsNotDrawnAndOneLineSaysWhy) {
         EXPECT_EQ(reg.font(face, 30), nullptr);
         EXPECT_EQ(reg.measure(face, 30, unicode::Script::Latin, false, "Nimbleton"), 0);
         EXPECT_FALSE(reg.provides(face, 'N'));
-        EXPECT_EQ(reg.drawText(face, 30, 2, unicode::Script::Latin, false, "Nimbleton", kWhite), nullptr);
+        EXPECT_EQ(reg.drawText(face, 30, 2, unicode::Script::Latin, false, "Nimbleton", kTitleWhite),
+                  nullptr);
     }
     setLogSink(nullptr);
     EXPECT_EQ(logged, 1);
@@ -83,21 +84,21 @@ TEST(TextLibrary, ALargeDrawnTextIsReadBackAtTheNextStartUnlessItChanged) {
     enginetest::TempDir dir;
     const fs::path folder = dir / "textcache";
     uint64_t opened = 0;
-    const auto drawn = drawTitle({}, kWhite, &opened);
+    const auto drawn = drawTitle({}, kTitleWhite, &opened);
     ASSERT_GT(drawn.size(), 64u * 64u);
     EXPECT_EQ(opened, 2u) << "the file's probe and the outlined size";
 
-    EXPECT_EQ(drawTitle(folder, kWhite, &opened), drawn);
-    EXPECT_EQ(entriesIn(folder), 1u);
-    EXPECT_EQ(drawTitle(folder, kWhite, &opened), drawn);
+    EXPECT_EQ(drawTitle(folder, kTitleWhite, &opened), drawn);
+    EXPECT_EQ(textEntriesIn(folder), 1u);
+    EXPECT_EQ(drawTitle(folder, kTitleWhite, &opened), drawn);
     EXPECT_EQ(opened, 1u) << "read from the disk: only the probe is opened";
 
     // Another colour or another text is drawn, not read, and kept beside.
-    EXPECT_NE(drawTitle(folder, kBrown, &opened), drawn);
+    EXPECT_NE(drawTitle(folder, kTitleBrown, &opened), drawn);
     EXPECT_EQ(opened, 2u);
-    drawTitle(folder, kWhite, &opened, "Nimbletons");
+    drawTitle(folder, kTitleWhite, &opened, "Nimbletons");
     EXPECT_EQ(opened, 2u);
-    EXPECT_EQ(entriesIn(folder), 3u);
+    EXPECT_EQ(textEntriesIn(folder), 3u);
 
     // A pixel changed on disk: refused, logged once, drawn again and written anew.
     std::vector<fs::path> entries;
@@ -111,16 +112,16 @@ TEST(TextLibrary, ALargeDrawnTextIsReadBackAtTheNextStartUnlessItChanged) {
         f.seekp(-4, std::ios::end);
         f.put('\x5a');
     }
-    EXPECT_EQ(drawTitle(folder, kWhite, &opened), drawn);
+    EXPECT_EQ(drawTitle(folder, kTitleWhite, &opened), drawn);
     EXPECT_EQ(opened, 2u);
     setLogSink(nullptr);
     EXPECT_EQ(logged, 1);
-    EXPECT_EQ(drawTitle(folder, kWhite, &opened), drawn);
+    EXPECT_EQ(drawTitle(folder, kTitleWhite, &opened), drawn);
     EXPECT_EQ(opened, 1u);
 
     // A cut-short entry and a file of some other kind under an entry's name are refused the same way.
     for (const auto& e : entries) fs::resize_file(e, 100);
-    EXPECT_EQ(drawTitle(folder, kWhite, &opened), drawn);
+    EXPECT_EQ(drawTitle(folder, kTitleWhite, &opened), drawn);
     EXPECT_EQ(opened, 2u);
 }
 
@@ -132,12 +133,12 @@ TEST(TextLibrary, SmallRunsAndRunsWithoutAFolderAreNotKept) {
         FontRegistry reg;
         reg.setDiskCache(folder);
         const auto face = reg.chain("FontHouse", false, false, CjkVariant::SC).at(0);
-        SDL_Surface* s = reg.drawText(face, 14, 0, unicode::Script::Latin, false, "ok", kBrown);
+        SDL_Surface* s = reg.drawText(face, 14, 0, unicode::Script::Latin, false, "ok", kTitleBrown);
         ASSERT_NE(s, nullptr);
         SDL_FreeSurface(s);
     }
-    EXPECT_EQ(entriesIn(folder), 0u);
+    EXPECT_EQ(textEntriesIn(folder), 0u);
     uint64_t opened = 0;
-    drawTitle({}, kWhite, &opened);
+    drawTitle({}, kTitleWhite, &opened);
     EXPECT_FALSE(fs::exists(dir / "textcache"));
 }
