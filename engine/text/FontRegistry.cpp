@@ -15,6 +15,8 @@ namespace {
 constexpr size_t kMaxOpenFonts = 64;
 constexpr size_t kMaxCachedWidths = 50000;
 constexpr int kProbeSize = 16;
+// How every font is hinted (part of the key of a drawing kept on disk).
+constexpr int kHinting = TTF_HINTING_LIGHT;
 // Font files up to this size are held in memory once opened.
 constexpr int64_t kMaxHeldBytes = 4 << 20;
 // Fonts with tall stacks of marks report ascents and descents far beyond their usual letters; lines
@@ -344,7 +346,7 @@ TTF_Font* FontRegistry::font(const Face& face, int px, int outlinePx) {
     }
     ++opened_;
     const TtfApi& api = *ttf_;
-    api.TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    api.TTF_SetFontHinting(font, kHinting);
     int style = (face.synthBold ? TTF_STYLE_BOLD : 0) | (face.synthItalic ? TTF_STYLE_ITALIC : 0);
     if (style) api.TTF_SetFontStyle(font, style);
     if (key.outline > 0) api.TTF_SetFontOutline(font, key.outline);
@@ -413,9 +415,26 @@ std::string FontRegistry::drawingKey(const Face& face, int px, int outlinePx, un
     ttf_->TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
     ttf_->TTF_GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
     std::string key = f.identity;
-    for (int n : {f.src.faceIndex, std::clamp(px, 1, 2048), std::max(0, outlinePx), int(face.synthBold),
-                  int(face.synthItalic), int(rtl), int(color.r), int(color.g), int(color.b), int(color.a),
-                  int(v->major), int(v->minor), int(v->patch), ft[0], ft[1], ft[2], hb[0], hb[1], hb[2]})
+    for (int n : {f.src.faceIndex,
+                  std::clamp(px, 1, 2048),
+                  std::max(0, outlinePx),
+                  int(face.synthBold),
+                  int(face.synthItalic),
+                  kHinting,
+                  int(rtl),
+                  int(color.r),
+                  int(color.g),
+                  int(color.b),
+                  int(color.a),
+                  int(v->major),
+                  int(v->minor),
+                  int(v->patch),
+                  ft[0],
+                  ft[1],
+                  ft[2],
+                  hb[0],
+                  hb[1],
+                  hb[2]})
         key += "|" + std::to_string(n);
     key += "|";
     key += unicode::scriptTag(script);
