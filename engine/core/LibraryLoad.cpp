@@ -13,6 +13,8 @@ LibraryLoad::LibraryLoad(std::vector<std::string> names, Fill fill, LibraryLoad*
         if (!host->closed_) {
             host->next_.push_back(this);
             host_ = host;
+            // Nothing follows on a thread this load does not have: a later load goes to the host's.
+            closed_ = true;
             return;
         }
     }

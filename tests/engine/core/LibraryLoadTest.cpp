@@ -50,6 +50,10 @@ TEST(LibraryLoadTest, LoadsThatFollowRunInOrderOnTheFirstLoadsThread) {
     EXPECT_TRUE(late.done());
     EXPECT_EQ(late.failure(), "none of libnimbleton-no-such-library.so.0 could be loaded");
     EXPECT_EQ(j.names.size(), 3u) << "nothing to fill without the library";
+    // So does one set to follow a follower that is over.
+    LibraryLoad later({"libz.so.1"}, j.fill("later"), &third);
+    EXPECT_TRUE(later.wait());
+    EXPECT_EQ(j.names.back(), "later");
 }
 
 // A follower destroyed before its turn waits for it: the thread it follows never runs a freed load.
