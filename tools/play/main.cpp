@@ -116,6 +116,12 @@ int main(int argc, char** argv) {
     engine::run().installSaveDialog(dialog);
     engine::run().installPrinter(std::make_shared<engine::TestPrinter>());
     bool ok = player.run(ss.str());
+    // Scripts not marked as a first start take the consent popups as answered by an earlier run.
+    const std::string text = ss.str();
+    if (!ok && fresh && scene.empty() && text.find("# start: first-run") == std::string::npos)
+        std::cerr << "[play] " << script
+                  << " is not marked as a first start: on a new device the consent popups may stand in its "
+                     "way; play tour.play in the same data folder first, then this script without --fresh\n";
     for (auto& s : player.screenshots()) std::cout << s << "\n";
     if (times) {
         std::cout << play::describe(play::frameStats(player.frameTimes())) << "\n";
