@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/display/SoftwareBlit.h"
 
 namespace engine {
@@ -19,6 +23,7 @@ typedef int32_t TurnI32 __attribute__((vector_size(16)));
 typedef float TurnF32 __attribute__((vector_size(16)));
 typedef uint8_t TurnU8 __attribute__((vector_size(16)));
 typedef uint16_t TurnU16 __attribute__((vector_size(32)));
+typedef uint64_t TurnU64 __attribute__((vector_size(16)));
 
 // Source over destination for one pixel of colour p (its alpha ignored) at straight alpha a (1..254),
 // red and blue (alpha and green) in the two 16-bit halves of a word; the alpha channel takes 255 as
@@ -94,7 +99,11 @@ inline uint32_t turnedPixel(uint32_t d, uint32_t p00, uint32_t p10, uint32_t p01
 
 // The lanes of a comparison as a bit each (lane i at bit i).
 inline unsigned laneBits(TurnI32 m) {
+#if defined(__SSE2__)
+    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(__m128i(m))));
+#else
     return unsigned(m[0] & 1) | unsigned(m[1] & 2) | unsigned(m[2] & 4) | unsigned(m[3] & 8);
+#endif
 }
 
 // What the draw of four neighbouring target pixels needs beyond their positions.
@@ -110,32 +119,38 @@ struct TurnQuad {
 // neighbours inside the source. Neighbourhoods of one colour and opaque ones are worked in vector
 // lanes (the weighted sums of an opaque neighbourhood are whole numbers below 2^24, exact in floats,
 // and its quotient is a shift); the rest, at the art's edges, one by one.
-inline void drawTurnedQuad(uint32_t* out, int64_t u, int64_t v, const TurnQuad& q) {
-    const uint32_t* r[4];
-    int64_t us[4], vs[4];
-    for (int i = 0; i < 4; ++i, u += q.du, v += q.dv)
-        r[i] = reinterpret_cast<const uint32_t*>(q.src + (v >> 16) * q.pitch) + (u >> 16), us[i] = u, vs[i] = v;
-    auto below = [&](int i) {
-        return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r[i]) + q.pitch);
+__attribute__((always_inline)) inline void drawTurnedQuad(uint32_t* out, int64_t u, int64_t v,
+                                                          const TurnQuad& q) {
+    // Each neighbour pair of a row in one 64-bit load; the pairs of four pixels then split into the
+    // left and right neighbours' lanes.
+    auto pairs = [&](int64_t ua, int64_t va, int64_t ub, int64_t vb, int below) {
+        uint64_t ka, kb;
+        std::memcpy(&ka, q.src + ((va >> 16) + below) * q.pitch + (ua >> 16) * 4, 8);
+        std::memcpy(&kb, q.src + ((vb >> 16) + below) * q.pitch + (ub >> 16) * 4, 8);
+        return TurnU32(TurnU64{ka, kb});
     };
-    const TurnU32 p00 = {r[0][0], r[1][0], r[2][0], r[3][0]}, p10 = {r[0][1], r[1][1], r[2][1], r[3][1]};
-    const TurnU32 p01 = {below(0)[0], below(1)[0], below(2)[0], below(3)[0]},
-                  p11 = {below(0)[1], below(1)[1], below(2)[1], below(3)[1]};
+    const int64_t u1 = u + q.du, u2 = u1 + q.du, u3 = u2 + q.du, v1 = v + q.dv, v2 = v1 + q.dv, v3 = v2 + q.dv;
+    const TurnU32 t01 = pairs(u, v, u1, v1, 0), t23 = pairs(u2, v2, u3, v3, 0);
+    const TurnU32 b01 = pairs(u, v, u1, v1, 1), b23 = pairs(u2, v2, u3, v3, 1);
+    const TurnU32 p00 = __builtin_shufflevector(t01, t23, 0, 2, 4, 6);
+    const TurnU32 p10 = __builtin_shufflevector(t01, t23, 1, 3, 5, 7);
+    const TurnU32 p01 = __builtin_shufflevector(b01, b23, 0, 2, 4, 6);
+    const TurnU32 p11 = __builtin_shufflevector(b01, b23, 1, 3, 5, 7);
     const TurnU32 anyv = (p00 | p10 | p01 | p11) >> 24;
-    if ((anyv[0] | anyv[1] | anyv[2] | anyv[3]) == 0) return;  // nothing of the picture under any of the four
+    const TurnI32 empty = TurnI32(anyv == 0);
+    if (laneBits(empty) == 15u) return;  // nothing of the picture under any of the four
     const TurnI32 one = TurnI32(p00 == p10) & TurnI32(p00 == p01) & TurnI32(p00 == p11);
     const TurnI32 opaque = TurnI32(((p00 & p10 & p01 & p11) >> 24) == 255);
-    const TurnI32 empty = TurnI32(anyv == 0);
     const unsigned edge = ~laneBits(one | opaque | empty) & 15u;
     // Colour and alpha of each lane: a neighbourhood of one colour is that colour; an opaque one is
     // weighted; the others draw nothing here (alpha 0 leaves the target as it is).
     TurnU32 col = p00 & TurnU32(one & ~empty);
     const TurnI32 blended = opaque & ~one;
     if (laneBits(blended)) {
-        const TurnF32 ffu = {float((us[0] >> 8) & 255), float((us[1] >> 8) & 255), float((us[2] >> 8) & 255),
-                             float((us[3] >> 8) & 255)};
-        const TurnF32 ffv = {float((vs[0] >> 8) & 255), float((vs[1] >> 8) & 255), float((vs[2] >> 8) & 255),
-                             float((vs[3] >> 8) & 255)};
+        const TurnI32 uq = {int32_t(u), int32_t(u1), int32_t(u2), int32_t(u3)};
+        const TurnI32 vq = {int32_t(v), int32_t(v1), int32_t(v2), int32_t(v3)};
+        const TurnF32 ffu = __builtin_convertvector((uq >> 8) & 255, TurnF32);
+        const TurnF32 ffv = __builtin_convertvector((vq >> 8) & 255, TurnF32);
         const TurnF32 gv = 256.0f - ffv;
         const TurnF32 w10 = ffu * gv, w00 = gv * 256.0f - w10, w11 = ffu * ffv, w01 = ffv * 256.0f - w11;
         auto channel = [&](int shift) {
@@ -161,6 +176,7 @@ inline void drawTurnedQuad(uint32_t* out, int64_t u, int64_t v, const TurnQuad& 
     const TurnU8 ob = __builtin_convertvector(o, TurnU8);
     std::memcpy(out, &ob, 16);
     if (!edge) return;
+    const int64_t us[4] = {u, u1, u2, u3}, vs[4] = {v, v1, v2, v3};
     for (int i = 0; i < 4; ++i)
         if (edge & (1u << i))
             out[i] = turnedPixel(out[i], p00[i], p10[i], p01[i], p11[i], uint32_t((us[i] >> 8) & 255),
