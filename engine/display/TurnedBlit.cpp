@@ -141,25 +141,59 @@ __attribute__((always_inline)) inline void drawTurnedQuad(uint32_t* out, int64_t
     if (laneBits(empty) == 15u) return;  // nothing of the picture under any of the four
     const TurnI32 one = TurnI32(p00 == p10) & TurnI32(p00 == p01) & TurnI32(p00 == p11);
     const TurnI32 opaque = TurnI32(((p00 & p10 & p01 & p11) >> 24) == 255);
-    const unsigned edge = ~laneBits(one | opaque | empty) & 15u;
     // Colour and alpha of each lane: a neighbourhood of one colour is that colour; an opaque one is
-    // weighted; the others draw nothing here (alpha 0 leaves the target as it is).
+    // weighted; any other is weighted by alpha too (empty lanes end with alpha 0, which leaves the
+    // target as it is).
     TurnU32 col = p00 & TurnU32(one & ~empty);
-    const TurnI32 blended = opaque & ~one;
-    if (laneBits(blended)) {
+    const TurnI32 blended = opaque & ~one, mixed = ~(one | opaque | empty);
+    if (laneBits(blended | mixed)) {
         const TurnI32 uq = {int32_t(u), int32_t(u1), int32_t(u2), int32_t(u3)};
         const TurnI32 vq = {int32_t(v), int32_t(v1), int32_t(v2), int32_t(v3)};
         const TurnF32 ffu = __builtin_convertvector((uq >> 8) & 255, TurnF32);
         const TurnF32 ffv = __builtin_convertvector((vq >> 8) & 255, TurnF32);
         const TurnF32 gv = 256.0f - ffv;
         const TurnF32 w10 = ffu * gv, w00 = gv * 256.0f - w10, w11 = ffu * ffv, w01 = ffv * 256.0f - w11;
-        auto channel = [&](int shift) {
-            auto f = [&](TurnU32 p) { return __builtin_convertvector(TurnI32((p >> shift) & 255), TurnF32); };
-            const TurnF32 sum = f(p00) * w00 + f(p10) * w10 + f(p01) * w01 + f(p11) * w11;
-            return TurnU32(__builtin_convertvector(sum * (1.0f / 65536.0f), TurnI32));
+        auto chan = [](TurnU32 p, int shift) {
+            return __builtin_convertvector(TurnI32((p >> shift) & 255), TurnF32);
         };
-        const TurnU32 mixed = 0xFF000000u | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-        col = (col & ~TurnU32(blended)) | (mixed & TurnU32(blended));
+        if (laneBits(blended)) {
+            auto channel = [&](int shift) {
+                const TurnF32 sum = chan(p00, shift) * w00 + chan(p10, shift) * w10 + chan(p01, shift) * w01 +
+                                    chan(p11, shift) * w11;
+                return TurnU32(__builtin_convertvector(sum * (1.0f / 65536.0f), TurnI32));
+            };
+            const TurnU32 c = 0xFF000000u | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+            col = (col & ~TurnU32(blended)) | (c & TurnU32(blended));
+        }
+        if (laneBits(mixed)) {
+            // The alpha weights and their sum A (whole numbers below 2^24, exact in floats), each cut
+            // into 12-bit halves so the channel sums below are exact too.
+            const TurnF32 a00 = chan(p00, 24) * w00, a10 = chan(p10, 24) * w10, a01 = chan(p01, 24) * w01,
+                          a11 = chan(p11, 24) * w11;
+            const TurnF32 A = a00 + a10 + a01 + a11;
+            auto high = [](TurnF32 x) {
+                return __builtin_convertvector(__builtin_convertvector(x * (1.0f / 4096.0f), TurnI32), TurnF32);
+            };
+            const TurnF32 h00 = high(a00), h10 = high(a10), h01 = high(a01), h11 = high(a11), hA = high(A);
+            const TurnF32 l00 = a00 - h00 * 4096.0f, l10 = a10 - h10 * 4096.0f, l01 = a01 - h01 * 4096.0f,
+                          l11 = a11 - h11 * 4096.0f, lA = A - hA * 4096.0f;
+            const TurnF32 rA = 1.0f / (A + TurnF32(TurnI32(A == 0.0f) & TurnI32(TurnF32{1, 1, 1, 1})));
+            // The weighted channel c over A rounded down: a float quotient within one of it, then put
+            // right by the exact remainder c - q A (in halves, each exact).
+            auto quotient = [&](int shift) {
+                const TurnF32 c00 = chan(p00, shift), c10 = chan(p10, shift), c01 = chan(p01, shift),
+                              c11 = chan(p11, shift);
+                const TurnF32 ch = c00 * h00 + c10 * h10 + c01 * h01 + c11 * h11;
+                const TurnF32 cl = c00 * l00 + c10 * l10 + c01 * l01 + c11 * l11;
+                const TurnF32 q0 =
+                    __builtin_convertvector(__builtin_convertvector((ch * 4096.0f + cl) * rA, TurnI32), TurnF32);
+                const TurnF32 r = (ch - q0 * hA) * 4096.0f + (cl - q0 * lA);
+                return TurnU32(__builtin_convertvector(q0, TurnI32) - TurnI32(r >= A) + TurnI32(r < 0.0f));
+            };
+            const TurnU32 alpha = TurnU32(__builtin_convertvector(A * (1.0f / 65536.0f), TurnI32));
+            const TurnU32 c = (alpha << 24) | (quotient(16) << 16) | (quotient(8) << 8) | quotient(0);
+            col = (col & ~TurnU32(mixed)) | (c & TurnU32(mixed));
+        }
     }
     TurnU8 cb, db;
     std::memcpy(&cb, &col, 16);
@@ -175,12 +209,6 @@ __attribute__((always_inline)) inline void drawTurnedQuad(uint32_t* out, int64_t
     o = (o + (o >> 8)) >> 8;
     const TurnU8 ob = __builtin_convertvector(o, TurnU8);
     std::memcpy(out, &ob, 16);
-    if (!edge) return;
-    const int64_t us[4] = {u, u1, u2, u3}, vs[4] = {v, v1, v2, v3};
-    for (int i = 0; i < 4; ++i)
-        if (edge & (1u << i))
-            out[i] = turnedPixel(out[i], p00[i], p10[i], p01[i], p11[i], uint32_t((us[i] >> 8) & 255),
-                                 uint32_t((vs[i] >> 8) & 255), q.mod);
 }
 
 // Target pixels [x, e) of a row, the first at source position u, v (16.16), all with their four
