@@ -112,7 +112,9 @@ struct TurnQuad {
     int pitch;
     int64_t du, dv;  // source step of one target pixel, 16.16
     TurnMod mod;
-    TurnU16 modv;  // the colour factors in B, G, R lanes (256 in the alpha lanes)
+    TurnU16 modv;
+    bool copyOpaque;  // the draw changes neither colour nor alpha  // the colour factors in B, G, R lanes
+                      // (256 in the alpha lanes)
 };
 
 // Four target pixels at out, the first at source position u, v (16.16), all with their four
@@ -129,7 +131,8 @@ __attribute__((always_inline)) inline void drawTurnedQuad(uint32_t* out, int64_t
         std::memcpy(&kb, q.src + ((vb >> 16) + below) * q.pitch + (ub >> 16) * 4, 8);
         return TurnU32(TurnU64{ka, kb});
     };
-    const int64_t u1 = u + q.du, u2 = u1 + q.du, u3 = u2 + q.du, v1 = v + q.dv, v2 = v1 + q.dv, v3 = v2 + q.dv;
+    const int64_t u1 = u + q.du, u2 = u1 + q.du, u3 = u2 + q.du, v1 = v + q.dv, v2 = v1 + q.dv,
+                  v3 = v2 + q.dv;
     const TurnU32 t01 = pairs(u, v, u1, v1, 0), t23 = pairs(u2, v2, u3, v3, 0);
     const TurnU32 b01 = pairs(u, v, u1, v1, 1), b23 = pairs(u2, v2, u3, v3, 1);
     const TurnU32 p00 = __builtin_shufflevector(t01, t23, 0, 2, 4, 6);
@@ -172,7 +175,8 @@ __attribute__((always_inline)) inline void drawTurnedQuad(uint32_t* out, int64_t
                           a11 = chan(p11, 24) * w11;
             const TurnF32 A = a00 + a10 + a01 + a11;
             auto high = [](TurnF32 x) {
-                return __builtin_convertvector(__builtin_convertvector(x * (1.0f / 4096.0f), TurnI32), TurnF32);
+                return __builtin_convertvector(__builtin_convertvector(x * (1.0f / 4096.0f), TurnI32),
+                                               TurnF32);
             };
             const TurnF32 h00 = high(a00), h10 = high(a10), h01 = high(a01), h11 = high(a11), hA = high(A);
             const TurnF32 l00 = a00 - h00 * 4096.0f, l10 = a10 - h10 * 4096.0f, l01 = a01 - h01 * 4096.0f,
@@ -185,8 +189,8 @@ __attribute__((always_inline)) inline void drawTurnedQuad(uint32_t* out, int64_t
                               c11 = chan(p11, shift);
                 const TurnF32 ch = c00 * h00 + c10 * h10 + c01 * h01 + c11 * h11;
                 const TurnF32 cl = c00 * l00 + c10 * l10 + c01 * l01 + c11 * l11;
-                const TurnF32 q0 =
-                    __builtin_convertvector(__builtin_convertvector((ch * 4096.0f + cl) * rA, TurnI32), TurnF32);
+                const TurnF32 q0 = __builtin_convertvector(
+                    __builtin_convertvector((ch * 4096.0f + cl) * rA, TurnI32), TurnF32);
                 const TurnF32 r = (ch - q0 * hA) * 4096.0f + (cl - q0 * lA);
                 return TurnU32(__builtin_convertvector(q0, TurnI32) - TurnI32(r >= A) + TurnI32(r < 0.0f));
             };
@@ -194,6 +198,10 @@ __attribute__((always_inline)) inline void drawTurnedQuad(uint32_t* out, int64_t
             const TurnU32 c = (alpha << 24) | (quotient(16) << 16) | (quotient(8) << 8) | quotient(0);
             col = (col & ~TurnU32(mixed)) | (c & TurnU32(mixed));
         }
+    }
+    if (q.copyOpaque && laneBits(TurnI32((col >> 24) == 255u)) == 15u) {
+        std::memcpy(out, &col, 16);  // four opaque pixels, unchanged by the draw: the blend would copy them
+        return;
     }
     TurnU8 cb, db;
     std::memcpy(&cb, &col, 16);
@@ -226,16 +234,6 @@ __attribute__((noinline)) void drawTurnedRun(uint32_t* row, int x, int e, int64_
     }
 }
 
-// Whether the n target pixels from source position u, v (16.16, inside the source) sample empty
-// blocks only, where n steps of du, dv reach less than a block along each axis: the pixels then lie
-// within the 2 × 2 blocks of the run's two ends.
-inline bool turnedRunEmpty(const Raster::Spans& s, int64_t u, int64_t v, int64_t du, int64_t dv, int n) {
-    const int sh = 16 + Raster::Spans::kBlockShift;
-    const size_t bx0 = size_t(u >> sh), bx1 = size_t((u + du * (n - 1)) >> sh);
-    const uint8_t* r0 = s.blocks.data() + size_t(v >> sh) * size_t(s.blockCols);
-    const uint8_t* r1 = s.blocks.data() + size_t((v + dv * (n - 1)) >> sh) * size_t(s.blockCols);
-    return (r0[bx0] | r0[bx1] | r1[bx0] | r1[bx1]) == 0;
-}
 }  // namespace
 
 void blitTransformed(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, const Matrix& m,
@@ -268,14 +266,30 @@ void blitTransformed(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr,
                         tm,
                         {uint16_t(tm.b), uint16_t(tm.g), uint16_t(tm.r), 256, uint16_t(tm.b), uint16_t(tm.g),
                          uint16_t(tm.r), 256, uint16_t(tm.b), uint16_t(tm.g), uint16_t(tm.r), 256,
-                         uint16_t(tm.b), uint16_t(tm.g), uint16_t(tm.r), 256}};
+                         uint16_t(tm.b), uint16_t(tm.g), uint16_t(tm.r), 256},
+                        tm.plainColour && mod.a == 255};
     // Runs of a row whose source pixels lie in empty blocks are passed over whole.
     const Raster::Spans* spans = raster.opaque() ? nullptr : raster.spansForDraw();
     // Runs of target pixels checked at once for empty blocks: as many as stay within a block's
     // reach along each axis (none when a step is that long).
     const int64_t reach = std::max(std::abs(du16), std::abs(dv16));
-    const int kRun = int(std::min<int64_t>(8, reach > 0 ? (int64_t(Raster::Spans::kBlock) << 16) / reach : 8));
+    const int kRun =
+        int(std::min<int64_t>(8, reach > 0 ? (int64_t(Raster::Spans::kBlock) << 16) / reach : 8));
     if (kRun < 2) spans = nullptr;
+    const int64_t duRun = kRun * du16, dvRun = kRun * dv16, duLast = (kRun - 1) * du16,
+                  dvLast = (kRun - 1) * dv16;
+    // Whether the target pixels from source position (ua, va) to (ue, ve) (16.16, inside the source)
+    // sample empty blocks only, where they reach less than a block along each axis: they then lie
+    // within the 2 × 2 blocks of their two ends.
+    const uint8_t* blocks = spans ? spans->blocks.data() : nullptr;
+    const size_t blockCols = spans ? size_t(spans->blockCols) : 0;
+    auto emptyBlocks = [blocks, blockCols](int64_t ua, int64_t va, int64_t ue, int64_t ve) {
+        constexpr int sh = 16 + Raster::Spans::kBlockShift;
+        const uint8_t* r0 = blocks + size_t(va >> sh) * blockCols;
+        const uint8_t* r1 = blocks + size_t(ve >> sh) * blockCols;
+        const size_t b0 = size_t(ua >> sh), b1 = size_t(ue >> sh);
+        return (r0[b0] | r0[b1] | r1[b0] | r1[b1]) == 0;
+    };
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch);
         // Source position of the pixel centre, stepped along the row; only the span of the row that
@@ -328,10 +342,15 @@ void blitTransformed(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr,
             // Neighbouring runs that are not empty are drawn as one piece.
             int from = x;
             int64_t uFrom = uf, vFrom = vf, u = uf, v = vf;
-            for (int r = x; r < xb; r += kRun, u += kRun * du16, v += kRun * dv16) {
-                if (!turnedRunEmpty(*spans, u, v, du16, dv16, std::min(kRun, xb - r))) continue;
+            int r = x;
+            for (; r + kRun <= xb; r += kRun, u += duRun, v += dvRun) {
+                if (!emptyBlocks(u, v, u + duLast, v + dvLast)) continue;
                 if (r > from) drawTurnedRun(row, from, r, uFrom, vFrom, quad);
-                from = r + kRun, uFrom = u + kRun * du16, vFrom = v + kRun * dv16;
+                from = r + kRun, uFrom = u + duRun, vFrom = v + dvRun;
+            }
+            if (r < xb && emptyBlocks(u, v, u + du16 * (xb - 1 - r), v + dv16 * (xb - 1 - r))) {
+                if (r > from) drawTurnedRun(row, from, r, uFrom, vFrom, quad);
+                from = xb;
             }
             if (xb > from) drawTurnedRun(row, from, xb, uFrom, vFrom, quad);
         }

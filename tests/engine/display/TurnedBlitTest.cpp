@@ -61,7 +61,8 @@ void plainTurned(SDL_Surface* dst, SDL_Surface* src, const SDL_Rect& sr, const M
         const double ub = inv.a * 0.5 + inv.c * (y + 0.5) + inv.tx - 0.5;
         const double vb = inv.b * 0.5 + inv.d * (y + 0.5) + inv.ty - 0.5;
         double lo = x0, hi = x1 - 1;
-        const double axes[2][4] = {{ub, inv.a, sr.x - 0.5, lastU + 0.5}, {vb, inv.b, sr.y - 0.5, lastV + 0.5}};
+        const double axes[2][4] = {{ub, inv.a, sr.x - 0.5, lastU + 0.5},
+                                   {vb, inv.b, sr.y - 0.5, lastV + 0.5}};
         for (const auto& ax : axes) {
             if (std::fabs(ax[1]) < 1e-12) {
                 if (ax[0] < ax[2] || ax[0] > ax[3]) hi = lo - 1;
@@ -72,10 +73,12 @@ void plainTurned(SDL_Surface* dst, SDL_Surface* src, const SDL_Rect& sr, const M
             lo = std::max(lo, std::ceil(a)), hi = std::min(hi, std::floor(b));
         }
         for (int x = int(lo); lo <= hi && x <= int(hi); ++x) {
-            const int64_t u = std::clamp<int64_t>(std::llround(ub * 65536.0) + std::llround(inv.a * 65536.0) * x,
-                                                  int64_t(sr.x) << 16, int64_t(lastU) << 16);
-            const int64_t v = std::clamp<int64_t>(std::llround(vb * 65536.0) + std::llround(inv.b * 65536.0) * x,
-                                                  int64_t(sr.y) << 16, int64_t(lastV) << 16);
+            const int64_t u =
+                std::clamp<int64_t>(std::llround(ub * 65536.0) + std::llround(inv.a * 65536.0) * x,
+                                    int64_t(sr.x) << 16, int64_t(lastU) << 16);
+            const int64_t v =
+                std::clamp<int64_t>(std::llround(vb * 65536.0) + std::llround(inv.b * 65536.0) * x,
+                                    int64_t(sr.y) << 16, int64_t(lastV) << 16);
             const int iu = int(u >> 16), iv = int(v >> 16);
             const int ju = std::min(iu + 1, lastU), jv = std::min(iv + 1, lastV);
             const uint64_t fu = uint64_t(u >> 8) & 255, fv = uint64_t(v >> 8) & 255;
@@ -119,12 +122,15 @@ RasterPtr picture(Edge edge) {
     for (int y = 3; y < 13; ++y)
         for (int x = 3; x < 15; ++x) at(s, x, y) = 0xFF3366CCu;
     for (int y = 3; y < 13; ++y)
-        for (int x = 17; x < 29; ++x) at(s, x, y) = 0xFF000000u | uint32_t(x * 9 << 16) | uint32_t(y * 19 << 8) | 77u;
+        for (int x = 17; x < 29; ++x)
+            at(s, x, y) = 0xFF000000u | uint32_t(x * 9 << 16) | uint32_t(y * 19 << 8) | 77u;
     for (int y = 15; y < 27; ++y)
         for (int x = 14; x < 36; ++x) at(s, x, y) = 0;
     for (int y = 22; y < 26; ++y)
         for (int x = 2; x < 12; ++x) at(s, x, y) = 0x80FF8800u;
-    const uint32_t frame = edge == Edge::kTransparent ? 0u : edge == Edge::kOpaque ? 0xFF20A040u : 0x7F20A040u;
+    const uint32_t frame = edge == Edge::kTransparent ? 0u
+                           : edge == Edge::kOpaque    ? 0xFF20A040u
+                                                      : 0x7F20A040u;
     for (int x = 0; x < 40; ++x) at(s, x, 0) = at(s, x, 29) = frame;
     for (int y = 0; y < 30; ++y) at(s, 0, y) = at(s, 39, y) = frame;
     r->touch();
@@ -154,7 +160,8 @@ TEST(TurnedBlitTest, EveryAngleScaleAndOffsetDrawsThePlainFormExactly) {
     const double angles[] = {0, 0.4, -8, 8, 30, 45, 90, 133, 180, 270, -71};
     const double scales[] = {0.07, 0.3, 0.55, 1.0, 1.6, 3.1};
     const double offsets[][2] = {{0, 0}, {0.25, 0.75}, {0.5, 0.5}, {0.9, 0.1}};
-    const SDL_Color mods[] = {{255, 255, 255, 255}, {255, 255, 255, 140}, {200, 90, 30, 255}, {0, 255, 128, 3}};
+    const SDL_Color mods[] = {
+        {255, 255, 255, 255}, {255, 255, 255, 140}, {200, 90, 30, 255}, {0, 255, 128, 3}};
     const SDL_Rect whole{0, 0, 40, 30};
     int n = 0;
     for (Edge edge : {Edge::kTransparent, Edge::kOpaque, Edge::kHalf}) {
