@@ -1,7 +1,7 @@
 // The turned (rotated, scaled) picture draw of the software target: every target pixel is mapped back
 // into the source, its four neighbours weighted bilinearly and the result drawn source over target.
-// Four target pixels are worked at once where their neighbourhoods are all inside the source; pixels
-// at the edge of the art (some neighbours transparent) take the one-pixel form, which divides.
+// Four target pixels are worked at once in vector lanes where their neighbourhoods all lie inside the
+// source; the few pixels whose neighbourhood reaches past the source's edge take the one-pixel form.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -112,15 +112,14 @@ struct TurnQuad {
     int pitch;
     int64_t du, dv;  // source step of one target pixel, 16.16
     TurnMod mod;
-    TurnU16 modv;
-    bool copyOpaque;  // the draw changes neither colour nor alpha  // the colour factors in B, G, R lanes
-                      // (256 in the alpha lanes)
+    TurnU16 modv;     // the colour factors in B, G, R lanes (256 in the alpha lanes)
+    bool copyOpaque;  // the draw changes neither colour nor alpha
 };
 
 // Four target pixels at out, the first at source position u, v (16.16), all with their four
-// neighbours inside the source. Neighbourhoods of one colour and opaque ones are worked in vector
-// lanes (the weighted sums of an opaque neighbourhood are whole numbers below 2^24, exact in floats,
-// and its quotient is a shift); the rest, at the art's edges, one by one.
+// neighbours inside the source, pixel for pixel as turnedPixel() draws them. A neighbourhood of one
+// colour is that colour; the weighted sums of an opaque one are whole numbers below 2^24, exact in
+// floats, and its quotient is a shift; any other is divided by its alpha sum exactly (see below).
 __attribute__((always_inline)) inline void drawTurnedQuad(uint32_t* out, int64_t u, int64_t v,
                                                           const TurnQuad& q) {
     // Each neighbour pair of a row in one 64-bit load; the pairs of four pixels then split into the
