@@ -12,7 +12,7 @@
 using namespace engine;
 
 namespace {
-std::string artFile(const std::string& name) {
+std::string assetSvg(const std::string& name) {
     std::ifstream f(std::string(NIMBLETON_SOURCE_DIR) + "/assets/art/" + name, std::ios::binary);
     std::ostringstream ss;
     ss << f.rdbuf();
@@ -20,7 +20,7 @@ std::string artFile(const std::string& name) {
 }
 
 // Where two pictures first differ ("" when they are the same to the last bit).
-std::string firstDifference(const Raster& a, const Raster& b) {
+std::string whereTheyDiffer(const Raster& a, const Raster& b) {
     if (a.width() != b.width() || a.height() != b.height())
         return "size " + std::to_string(a.width()) + "x" + std::to_string(a.height()) + " against " +
                std::to_string(b.width()) + "x" + std::to_string(b.height());
@@ -32,7 +32,7 @@ std::string firstDifference(const Raster& a, const Raster& b) {
 }
 
 // Makes the picture of a step ahead, each slice with the budget given, until it is made.
-int prepareInSlices(VectorArt& art, int step, double budgetMs) {
+int makeInSlices(VectorArt& art, int step, double budgetMs) {
     int slices = 1;
     while (!art.prepare(step, budgetMs)) ++slices;
     return slices;
@@ -56,10 +56,9 @@ TEST(VectorArtBandsTest, APictureIsTheSameHoweverItsMakingIsSpread) {
         const char* what;
         std::function<void(VectorArt&, int)> make;
     } ways[] = {
-        {"in slices of the smallest budget",
-         [](VectorArt& a, int step) { prepareInSlices(a, step, 0.0001); }},
-        {"in slices of 3 ms", [](VectorArt& a, int step) { prepareInSlices(a, step, 3); }},
-        {"in slices of 12 ms", [](VectorArt& a, int step) { prepareInSlices(a, step, 12); }},
+        {"in slices of the smallest budget", [](VectorArt& a, int step) { makeInSlices(a, step, 0.0001); }},
+        {"in slices of 3 ms", [](VectorArt& a, int step) { makeInSlices(a, step, 3); }},
+        {"in slices of 12 ms", [](VectorArt& a, int step) { makeInSlices(a, step, 12); }},
         {"in one slice of a second", [](VectorArt& a, int step) { EXPECT_TRUE(a.prepare(step, 1000)); }},
         {"two slices ahead, finished when drawn",
          [](VectorArt& a, int step) {
@@ -70,7 +69,7 @@ TEST(VectorArtBandsTest, APictureIsTheSameHoweverItsMakingIsSpread) {
     };
     for (auto& p : pictures) {
         SCOPED_TRACE(p.what);
-        const std::string svg = artFile(p.file);
+        const std::string svg = assetSvg(p.file);
         auto wholeArt = VectorArt::fromSvg(svg, "whole");
         ASSERT_TRUE(wholeArt);
         const int step = VectorArt::stepIndexOf(p.scale);
@@ -82,7 +81,7 @@ TEST(VectorArtBandsTest, APictureIsTheSameHoweverItsMakingIsSpread) {
             w.make(*art, step);
             RasterPtr made = art->rasterAt(p.scale);
             ASSERT_TRUE(made);
-            EXPECT_EQ(firstDifference(*made, *whole), "");
+            EXPECT_EQ(whereTheyDiffer(*made, *whole), "");
         }
     }
 }
