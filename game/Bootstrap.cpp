@@ -12,6 +12,8 @@
 #include "engine/media/SoundSystem.h"
 #include "engine/net/AddressPolicy.h"
 #include "engine/net/HttpClient.h"
+#include "engine/store/AppFolders.h"
+#include "engine/text/FontRegistry.h"
 #include "engine/text/TextField.h"
 #include "engine/time/Clock.h"
 #include "game/Registration.h"
@@ -68,6 +70,9 @@ std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backen
     engine::AddressPolicy::checkServer("consent server", Settings::consentServer());
     engine::AddressPolicy::checkServer("promotion server", Settings::promoServer());
     engine::VectorArt::setDiskCache(true);
+    // Large drawn texts (the start-up screen's title) are kept too; nothing is kept without a data folder.
+    if (auto storage = engine::AppFolders::storage(); !storage.empty())
+        engine::run().fonts().setDiskCache(storage / "textcache");
     // Every link that leaves the app (text links of the privacy page and the consent popups, the rate
     // dialog's store button) asks the grown-ups' check first.
     ParentsGateOut::installLinkOutGate();

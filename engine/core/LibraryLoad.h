@@ -2,11 +2,18 @@
 // A shared library opened by name while the frame thread goes on. The first of the names that opens is
 // loaded with its symbols kept out of the program's own lookup scope (RTLD_LOCAL), and `fill` takes
 // the functions from it (with dlsym, see symbol()) and runs its one-time set-up; all that happens on a
-// thread of its own, started by the constructor. done() looks without waiting; wait() joins.
+// thread of its own, started by the constructor. done() looks without waiting; wait() waits.
+//
+// A load may follow another that is still going: it then runs on that load's thread once the loads
+// before it are over, and no thread is started for it. (While a library is being opened, glibc makes
+// every thread start wait for it; loads that follow each other on one thread keep the frame thread
+// from waiting so.)
 //
 // The library is never closed: its threads and exit handlers may outlive any one user of it.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,10 +25,13 @@ public:
     // Takes the functions from the opened library; false when it lacks one (the load then fails).
     using Fill = std::function<bool(void* handle)>;
 
-    LibraryLoad(std::vector<std::string> names, Fill fill);
+    // after: a load whose thread opens this library next when it is still going (null: a thread of
+    // its own). It must outlive this load's start only: the constructor reads it, nothing later.
+    LibraryLoad(std::vector<std::string> names, Fill fill, LibraryLoad* after = nullptr);
     // A load that is over before it starts: the functions were linked in (fill is called with no
     // handle, here, on the calling thread).
     explicit LibraryLoad(Fill fill);
+    // Waits for the end of this load (and, on the thread it started, of the loads that follow it).
     ~LibraryLoad();
     LibraryLoad(const LibraryLoad&) = delete;
     LibraryLoad& operator=(const LibraryLoad&) = delete;
@@ -41,8 +51,15 @@ private:
     bool ok_ = false;
     std::string failure_;
     std::atomic<bool> done_{false};
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    // Loads that follow this one on its thread, in order; closed once the thread has run out of them.
+    std::vector<LibraryLoad*> next_;
+    bool closed_ = false;
+    LibraryLoad* host_ = nullptr;  // the load whose thread runs this one, when it follows one
     std::thread thread_;
     void load();
+    void serve();
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
+#include "engine/text/FontRegistry.h"
 
 namespace engine {
 
@@ -55,6 +56,9 @@ ImageRunState& begun() {
     if (!st.load) {
         st.api = std::make_unique<ImageApi>();
         st.load = ImageApi::load(*st.api, st.names);
+        // The font library next, on the same thread: pictures not on disk are made before the first
+        // frame's text is laid out, and no thread waits for a second library being opened.
+        run().fonts().beginLoading(st.load.get());
     }
     return st;
 }

@@ -45,8 +45,8 @@ struct ImageApi {
     // The current run's table, waiting for the load to end; null when the library is missing.
     static const ImageApi* get();
     // Begins the current run's load on its thread without waiting (the first get() begins it
-    // otherwise). Threads the frame thread starts while the library is being opened wait for that, so
-    // a start begins its own threads first.
+    // otherwise); the run's font library is opened next on the same thread. Threads the frame thread
+    // starts while a library is being opened wait for that, so a start begins its own threads first.
     static void start();
     // Tests: the names the current run opens the library by (before its load begins).
     static void useLibraryNames(std::vector<std::string> names);

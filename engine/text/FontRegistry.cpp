@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr size_t kMaxOpenFonts = 64;
 constexpr size_t kMaxCachedWidths = 50000;
 constexpr int kProbeSize = 16;
+// How every font is hinted (part of the key of a drawing kept on disk).
+constexpr int kHinting = TTF_HINTING_LIGHT;
 // Font files up to this size are held in memory once opened.
 constexpr int64_t kMaxHeldBytes = 4 << 20;
 // Fonts with tall stacks of marks report ascents and descents far beyond their usual letters; lines
@@ -78,12 +81,33 @@ bool isOptionalFamily(const std::string& f) {
 
 }  // namespace
 
-FontRegistry::FontRegistry() : folder_(kDefaultFolder) {
-    if (!TTF_WasInit() && TTF_Init() != 0) log(std::string("[text] TTF_Init failed: ") + TTF_GetError());
+FontRegistry::FontRegistry() : FontRegistry(TtfApi::defaultNames()) {}
+
+FontRegistry::FontRegistry(std::vector<std::string> libraryNames)
+    : libraryNames_(std::move(libraryNames)), folder_(kDefaultFolder) {
     registerBuiltins();
 }
 
-FontRegistry::~FontRegistry() { closeAll(); }
+FontRegistry::~FontRegistry() {
+    closeAll();
+    // This registry's start of the library is undone; the load ends first (it may still be starting it).
+    if (ttfLoad_ && ttfLoad_->wait()) ttf_->TTF_Quit();
+}
+
+void FontRegistry::beginLoading(LibraryLoad* after) {
+    if (!ttfLoad_) ttfLoad_ = TtfApi::load(*ttf_, libraryNames_, after);
+}
+
+const TtfApi* FontRegistry::ttf() {
+    if (!ttfChecked_) {
+        beginLoading();
+        ttfChecked_ = true;
+        ttfOk_ = ttfLoad_->wait();
+        if (!ttfOk_)
+            log("[text] the font library could not be opened (text is not drawn): " + ttfLoad_->failure());
+    }
+    return ttfOk_ ? ttf_.get() : nullptr;
+}
 
 void FontRegistry::registerBuiltins() {
     // The game's rounded face: one bold weight serves every style.
@@ -117,15 +141,15 @@ void FontRegistry::registerBuiltins() {
 }
 
 void FontRegistry::closeAll() {
-    // Fonts closed after the library shut down would touch freed state; then they are left to the exit.
-    bool live = TTF_WasInit() != 0;
+    // Fonts are open only when the library is.
+    const TtfApi* api = ttfOk_ ? ttf_.get() : nullptr;
     for (auto& [key, of] : fonts_) {
-        if (live) TTF_CloseFont(of.font);
+        if (api) api->TTF_CloseFont(of.font);
     }
     fonts_.clear();
     lru_.clear();
     for (auto& f : files_) {
-        if (f.probe && live) TTF_CloseFont(f.probe);
+        if (f.probe && api) api->TTF_CloseFont(f.probe);
         f.probe = nullptr;
         f.bytes.reset();
         f.state = File::State::Unknown;
@@ -145,7 +169,7 @@ int FontRegistry::fileId(const FontFile& f, const std::string& family) {
         if (files_[i].src.path == f.path && files_[i].src.faceIndex == f.faceIndex)
             return static_cast<int>(i);
     }
-    files_.push_back({f, family, File::State::Unknown, nullptr, nullptr});
+    files_.push_back({f, family, File::State::Unknown, nullptr, nullptr, {}});
     return static_cast<int>(files_.size() - 1);
 }
 
@@ -203,11 +227,7 @@ bool FontRegistry::ensureFile(int id) {
     if (id < 0 || id >= static_cast<int>(files_.size())) return false;
     File& f = files_[id];
     if (f.state != File::State::Unknown) return f.state == File::State::Ok;
-    // The platform may have shut the font library down and started it again since.
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        log(std::string("[text] TTF_Init failed: ") + TTF_GetError());
-        return false;
-    }
+    if (!ttf()) return false;
     std::string path = fullPath(f.src);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -231,7 +251,7 @@ bool FontRegistry::ensureFile(int id) {
     if (!f.probe) {
         f.bytes.reset();
         f.state = File::State::Missing;
-        log("[text] Font file unreadable: " + path + " (font " + f.family + "): " + TTF_GetError());
+        log("[text] Font file unreadable: " + path + " (font " + f.family + "): " + SDL_GetError());
         return false;
     }
     ++opened_;
@@ -240,11 +260,13 @@ bool FontRegistry::ensureFile(int id) {
 }
 
 TTF_Font* FontRegistry::openFile(const File& f, int px) const {
+    // Files are opened only once the library is there (ensureFile).
+    const TtfApi& api = *ttf_;
     if (f.bytes) {
         SDL_RWops* rw = SDL_RWFromConstMem(f.bytes->data(), static_cast<int>(f.bytes->size()));
-        return rw ? TTF_OpenFontIndexRW(rw, 1, px, f.src.faceIndex) : nullptr;
+        return rw ? api.TTF_OpenFontIndexRW(rw, 1, px, f.src.faceIndex) : nullptr;
     }
-    return TTF_OpenFontIndex(fullPath(f.src).c_str(), px, f.src.faceIndex);
+    return api.TTF_OpenFontIndex(fullPath(f.src).c_str(), px, f.src.faceIndex);
 }
 
 FontRegistry::Face FontRegistry::faceOf(const std::string& family, bool bold, bool italic) const {
@@ -301,7 +323,7 @@ bool FontRegistry::provides(const Face& face, char32_t cp) {
     uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(face.file)) << 32) | cp;
     auto it = provides_.find(key);
     if (it != provides_.end()) return it->second;
-    bool has = ensureFile(face.file) && TTF_GlyphIsProvided32(files_[face.file].probe, cp) != 0;
+    bool has = ensureFile(face.file) && ttf_->TTF_GlyphIsProvided32(files_[face.file].probe, cp) != 0;
     provides_.emplace(key, has);
     return has;
 }
@@ -319,19 +341,20 @@ TTF_Font* FontRegistry::font(const Face& face, int px, int outlinePx) {
     TTF_Font* font = openFile(f, px);
     if (!font) {
         log("[text] Font file unreadable: " + fullPath(f.src) + " (font " + f.family +
-            "): " + TTF_GetError());
+            "): " + SDL_GetError());
         return nullptr;
     }
     ++opened_;
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    const TtfApi& api = *ttf_;
+    api.TTF_SetFontHinting(font, kHinting);
     int style = (face.synthBold ? TTF_STYLE_BOLD : 0) | (face.synthItalic ? TTF_STYLE_ITALIC : 0);
-    if (style) TTF_SetFontStyle(font, style);
-    if (key.outline > 0) TTF_SetFontOutline(font, key.outline);
+    if (style) api.TTF_SetFontStyle(font, style);
+    if (key.outline > 0) api.TTF_SetFontOutline(font, key.outline);
     // The least recently used font goes first; fonts are cheap to open again.
     while (fonts_.size() >= kMaxOpenFonts && !lru_.empty()) {
         auto old = fonts_.find(lru_.back());
         if (old != fonts_.end()) {
-            TTF_CloseFont(old->second.font);
+            api.TTF_CloseFont(old->second.font);
             fonts_.erase(old);
         }
         lru_.pop_back();
@@ -342,9 +365,85 @@ TTF_Font* FontRegistry::font(const Face& face, int px, int outlinePx) {
 }
 
 void FontRegistry::prepare(TTF_Font* f, unicode::Script script, bool rtl) {
-    TTF_SetFontScriptName(f, unicode::scriptTag(script));
-    TTF_SetFontDirection(f, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+    ttf_->TTF_SetFontScriptName(f, unicode::scriptTag(script));
+    ttf_->TTF_SetFontDirection(f, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
 }
+
+SDL_Surface* FontRegistry::drawText(const Face& face, int px, int outlinePx, unicode::Script script, bool rtl,
+                                    const std::string& utf8, SDL_Color color) {
+    if (utf8.empty()) return nullptr;
+    std::string key;
+    if (!pictures_.folder().empty()) key = drawingKey(face, px, outlinePx, script, rtl, utf8, color);
+    if (SDL_Surface* kept = pictures_.read(key)) return kept;
+    TTF_Font* f = font(face, px, outlinePx);
+    if (!f) return nullptr;
+    prepare(f, script, rtl);
+    SDL_Surface* s = ttf_->TTF_RenderUTF8_Blended(f, utf8.c_str(), color);
+    if (s && !key.empty()) pictures_.write(key, s);
+    return s;
+}
+
+void FontRegistry::setDiskCache(const std::filesystem::path& folder) { pictures_ = TextPictures(folder); }
+
+std::string FontRegistry::drawingKey(const Face& face, int px, int outlinePx, unicode::Script script,
+                                     bool rtl, const std::string& utf8, SDL_Color color) {
+    if (!ensureFile(face.file)) return {};
+    File& f = files_[face.file];
+    if (f.identity.empty()) {
+        uint64_t h = 0xcbf29ce484222325ull;
+        std::error_code ec;
+        if (f.bytes) {
+            // Eight bytes a step (the file's bytes are hashed once a run).
+            const std::vector<uint8_t>& b = *f.bytes;
+            size_t i = 0;
+            for (uint64_t w; i + 8 <= b.size(); i += 8) {
+                std::memcpy(&w, b.data() + i, 8);
+                h = (h ^ w) * 0x100000001b3ull;
+            }
+            for (; i < b.size(); ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+            f.identity = "bytes " + std::to_string(b.size()) + " " + std::to_string(h);
+        } else {
+            // Too large to hold (and to hash at every start): its path, size and time of change.
+            const std::string path = fullPath(f.src);
+            auto size = std::filesystem::file_size(path, ec);
+            auto when = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+            f.identity = "file " + path + " " + std::to_string(size) + " " + std::to_string(when);
+        }
+    }
+    const SDL_version* v = ttf_->TTF_Linked_Version();
+    int ft[3] = {0, 0, 0}, hb[3] = {0, 0, 0};
+    ttf_->TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
+    ttf_->TTF_GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
+    std::string key = f.identity;
+    for (int n : {f.src.faceIndex,
+                  std::clamp(px, 1, 2048),
+                  std::max(0, outlinePx),
+                  int(face.synthBold),
+                  int(face.synthItalic),
+                  kHinting,
+                  int(rtl),
+                  int(color.r),
+                  int(color.g),
+                  int(color.b),
+                  int(color.a),
+                  int(v->major),
+                  int(v->minor),
+                  int(v->patch),
+                  ft[0],
+                  ft[1],
+                  ft[2],
+                  hb[0],
+                  hb[1],
+                  hb[2]})
+        key += "|" + std::to_string(n);
+    key += "|";
+    key += unicode::scriptTag(script);
+    key += "|";
+    key += utf8;
+    return key;
+}
+
+int FontRegistry::ascent(TTF_Font* f) { return ttf_->TTF_FontAscent(f); }
 
 double FontRegistry::measure(const Face& shown, int px, unicode::Script script, bool rtl,
                              const std::string& utf8) {
@@ -370,7 +469,7 @@ double FontRegistry::measure(const Face& shown, int px, unicode::Script script, 
     if (f) {
         prepare(f, script, rtl);
         int iw = 0, ih = 0;
-        if (TTF_SizeUTF8(f, utf8.c_str(), &iw, &ih) == 0) w = iw;
+        if (ttf_->TTF_SizeUTF8(f, utf8.c_str(), &iw, &ih) == 0) w = iw;
     }
     if (widths_.size() >= kMaxCachedWidths) widths_.clear();
     widths_.emplace(std::move(key), w);
@@ -387,7 +486,7 @@ double FontRegistry::advance(const Face& shown, int px, char32_t cp) {
     double a = 0;
     if (TTF_Font* f = font(face, px)) {
         int minx, maxx, miny, maxy, adv;
-        if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) a = adv;
+        if (ttf_->TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) a = adv;
     }
     if (advances_.size() >= kMaxCachedWidths) advances_.clear();
     advances_.emplace(key, a);
@@ -397,8 +496,8 @@ double FontRegistry::advance(const Face& shown, int px, char32_t cp) {
 FontRegistry::VMetrics FontRegistry::metrics(const Face& face, int px) {
     VMetrics m;
     if (TTF_Font* f = font(face, px)) {
-        m.ascent = std::min<double>(TTF_FontAscent(f), std::ceil(kMaxAscent * px));
-        m.descent = std::min<double>(-TTF_FontDescent(f), std::ceil(kMaxDescent * px));
+        m.ascent = std::min<double>(ttf_->TTF_FontAscent(f), std::ceil(kMaxAscent * px));
+        m.descent = std::min<double>(-ttf_->TTF_FontDescent(f), std::ceil(kMaxDescent * px));
     } else {
         m.ascent = 0.8 * px;
         m.descent = 0.2 * px;

@@ -2,9 +2,13 @@
 // The embedded fonts by name, the fallback chain that finds a font for every script, and the cache of
 // opened fonts per (file, face, pixel size, style). Fonts live in one folder (the build installs them
 // under the generated folder); a missing file is logged once, naming it, and the chain moves on.
+//
+// Each registry opens the font library (TtfApi) on a thread, begun when it first needs a font or
+// earlier (beginLoading); without the library no font opens (one log line) and text draws as nothing.
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <list>
 #include <map>
 #include <memory>
@@ -13,6 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/LibraryLoad.h"
+#include "engine/text/TextPictures.h"
+#include "engine/text/TtfApi.h"
 #include "engine/text/Unicode.h"
 
 namespace engine {
@@ -41,6 +48,8 @@ public:
         double ascent = 0, descent = 0;
     };
     FontRegistry();
+    // Opens the font library by these names instead of its usual ones (tests).
+    explicit FontRegistry(std::vector<std::string> libraryNames);
     ~FontRegistry();
     FontRegistry(const FontRegistry&) = delete;
     FontRegistry& operator=(const FontRegistry&) = delete;
@@ -73,7 +82,20 @@ public:
     // is missing or unreadable.
     TTF_Font* font(const Face& face, int pixelSize, int outlinePx = 0);
     // Prepares a font for shaping a run of this script and direction.
-    static void prepare(TTF_Font* f, unicode::Script script, bool rtl);
+    void prepare(TTF_Font* f, unicode::Script script, bool rtl);
+    // The glyphs of a text in the face at a pixel size (with an outline in pixels, 0: none), shaped for
+    // the script and direction, drawn in a colour on a new picture the caller frees (null when there is
+    // nothing to draw). From the disk when it was drawn so at an earlier start (see setDiskCache).
+    SDL_Surface* drawText(const Face& face, int pixelSize, int outlinePx, unicode::Script script, bool rtl,
+                          const std::string& utf8, SDL_Color color);
+    // A font's ascent in pixels, as the font library gives it.
+    int ascent(TTF_Font* f);
+    // Large drawn texts are kept in this folder between starts (TextPictures); empty (the default):
+    // every text is drawn anew.
+    void setDiskCache(const std::filesystem::path& folder);
+    // Begins opening the font library without waiting, on the thread of `after` once it is done when
+    // that load is still going (see LibraryLoad); nothing when the load is begun already.
+    void beginLoading(LibraryLoad* after = nullptr);
 
     // Shaped width in pixels of a text at a pixel size (cached); a made-up slant does not count.
     double measure(const Face& face, int pixelSize, unicode::Script script, bool rtl,
@@ -100,6 +122,8 @@ private:
         // from memory instead of seeking and reading the file for each one. Empty for a file too
         // large to hold (the CJK collections), which is opened by its path.
         std::shared_ptr<const std::vector<uint8_t>> bytes;
+        // What names the file's content in the key of a drawing kept on disk (made when first needed).
+        std::string identity;
     };
     struct Family {
         int regular = -1, bold = -1, italic = -1, boldItalic = -1;
@@ -130,7 +154,17 @@ private:
     Face faceOf(const std::string& family, bool bold, bool italic) const;
     const Family* findFamily(const std::string& name) const;
     void registerBuiltins();
+    // The library's functions, waiting for its load; null without the library.
+    const TtfApi* ttf();
+    // Everything that decides the pixels of a drawing; empty when the face's file does not open.
+    std::string drawingKey(const Face& face, int px, int outlinePx, unicode::Script script, bool rtl,
+                           const std::string& utf8, SDL_Color color);
+    TextPictures pictures_;
 
+    std::vector<std::string> libraryNames_;
+    std::unique_ptr<TtfApi> ttf_ = std::make_unique<TtfApi>();
+    std::unique_ptr<LibraryLoad> ttfLoad_;  // after the table: the load fills it
+    bool ttfChecked_ = false, ttfOk_ = false;
     std::string folder_;
     std::vector<File> files_;
     std::map<std::string, Family> families_;

@@ -533,16 +533,13 @@ void TextLayout::render(FontRegistry& reg, SDL_Surface* dst, double scale, doubl
                 // Looked up again each time: opening the outlined font may close the plain one.
                 font = reg.font(r.face, px);
                 if (!font) break;
-                FontRegistry::prepare(font, r.script, r.rtl);
-                SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, s.c_str(), col);
+                const int gtop = baseY - reg.ascent(font);
+                SDL_Surface* glyphs = reg.drawText(r.face, px, 0, r.script, r.rtl, s, col);
                 if (!glyphs) continue;
                 double pl = ox + (l.x + left) * scale, pr = ox + (l.x + right) * scale;
                 int gl = static_cast<int>(std::lround(r.rtl ? pr - glyphs->w : pl));
-                int gtop = baseY - TTF_FontAscent(font);
-                TTF_Font* outlined = o > 0 ? reg.font(r.face, px, o) : nullptr;
-                if (outlined) {
-                    FontRegistry::prepare(outlined, r.script, r.rtl);
-                    if (SDL_Surface* os = TTF_RenderUTF8_Blended(outlined, s.c_str(), oc)) {
+                if (o > 0) {
+                    if (SDL_Surface* os = reg.drawText(r.face, px, o, r.script, r.rtl, s, oc)) {
                         blendOver(os, dst, gl - o, gtop - o);
                         SDL_FreeSurface(os);
                     }

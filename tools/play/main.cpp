@@ -91,8 +91,6 @@ int main(int argc, char** argv) {
         std::cerr << "[play] data folder: " << engine::AppFolders::storage().string()
                   << " (--fresh starts as on a new device)\n";
     }
-    // The pictures the last start's first frame drew are read while the game gets ready.
-    engine::VectorArt::readAhead();
     std::unique_ptr<engine::HeadlessBackend> backend;
     if (gpu) {
         auto g = std::make_unique<engine::GpuScriptBackend>();
@@ -105,6 +103,10 @@ int main(int argc, char** argv) {
         backend = std::make_unique<engine::HeadlessBackend>();
     }
     auto* hb = backend.get();
+    // The pictures the last start's first frame drew are read while the game gets ready (after the
+    // frame's memory is mapped: the read ahead begins opening libraries, and mapping memory meanwhile
+    // waits for them).
+    engine::VectorArt::readAhead();
     auto app = nimbleton::makeGameApp(std::move(backend), false, scene);
     play::Player player(*app, *hb, out);
     play::addGameCommands(player);
@@ -114,6 +116,12 @@ int main(int argc, char** argv) {
     engine::run().installSaveDialog(dialog);
     engine::run().installPrinter(std::make_shared<engine::TestPrinter>());
     bool ok = player.run(ss.str());
+    // Scripts not marked as a first start take the consent popups as answered by an earlier run.
+    const std::string text = ss.str();
+    if (!ok && fresh && scene.empty() && text.find("# start: first-run") == std::string::npos)
+        std::cerr << "[play] " << script
+                  << " is not marked as a first start: on a new device the consent popups may stand in its "
+                     "way; play tour.play in the same data folder first, then this script without --fresh\n";
     for (auto& s : player.screenshots()) std::cout << s << "\n";
     if (times) {
         std::cout << play::describe(play::frameStats(player.frameTimes())) << "\n";

@@ -1,0 +1,144 @@
+// The font library opened at run time, and large drawn texts kept on disk between starts.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Run.h"
+#include "engine/text/FontRegistry.h"
+#include "engine/text/TtfApi.h"
+#include "engine/text/Unicode.h"
+#include "tests/engine/store/TempDir.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+const SDL_Color kTitleWhite{255, 255, 255, 255};
+const SDL_Color kTitleBrown{74, 50, 40, 255};
+
+std::vector<uint32_t> titlePixels(SDL_Surface* s) {
+    std::vector<uint32_t> out;
+    if (!s) return out;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        out.insert(out.end(), row, row + s->w);
+    }
+    return out;
+}
+
+// One start's drawing of the title as the start-up screen draws it (the outlined run), with the
+// disk cache in `folder`; how many fonts the start opened comes back in *opened.
+std::vector<uint32_t> drawTitle(const fs::path& folder, SDL_Color color, uint64_t* opened,
+                                const char* text = "Nimbleton") {
+    FontRegistry reg;
+    reg.setDiskCache(folder);
+    const auto face = reg.chain("FontHouse", false, false, CjkVariant::SC).at(0);
+    SDL_Surface* s = reg.drawText(face, 96, 5, unicode::Script::Latin, false, text, color);
+    auto px = titlePixels(s);
+    if (s) SDL_FreeSurface(s);
+    *opened = reg.fontsOpened();
+    return px;
+}
+
+size_t textEntriesIn(const fs::path& folder) {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(folder, ec)) n += e.path().extension() == ".txp";
+    return n;
+}
+
+}  // namespace
+
+// Without the font library no font opens: text measures and draws as nothing, one log line says why,
+// and nothing crashes.
+TEST(TextLibrary, WithoutTheFontLibraryTextIsNotDrawnAndOneLineSaysWhy) {
+    if (TtfApi::kLinkedIn) GTEST_SKIP() << "the font library is linked in";
+    int logged = 0;
+    setLogSink([&](const std::string& line, bool) {
+        logged += line.find("[text] the font library could not be opened") != std::string::npos;
+    });
+    {
+        FontRegistry reg({"libnimbleton-no-such-ttf.so.0"});
+        const auto face = reg.chain("FontHouse", false, false, CjkVariant::SC).at(0);
+        EXPECT_FALSE(reg.usable(face));
+        EXPECT_EQ(reg.font(face, 30), nullptr);
+        EXPECT_EQ(reg.measure(face, 30, unicode::Script::Latin, false, "Nimbleton"), 0);
+        EXPECT_FALSE(reg.provides(face, 'N'));
+        EXPECT_EQ(reg.drawText(face, 30, 2, unicode::Script::Latin, false, "Nimbleton", kTitleWhite),
+                  nullptr);
+    }
+    setLogSink(nullptr);
+    EXPECT_EQ(logged, 1);
+}
+
+// The title drawn at one start is read at the next, pixel for pixel, without opening its outlined
+// font; a damaged entry is drawn again (one log line) and a drawing of other colours or text is not
+// taken for it.
+TEST(TextLibrary, ALargeDrawnTextIsReadBackAtTheNextStartUnlessItChanged) {
+    enginetest::TempDir dir;
+    const fs::path folder = dir / "textcache";
+    uint64_t opened = 0;
+    const auto drawn = drawTitle({}, kTitleWhite, &opened);
+    ASSERT_GT(drawn.size(), 64u * 64u);
+    EXPECT_EQ(opened, 2u) << "the file's probe and the outlined size";
+
+    EXPECT_EQ(drawTitle(folder, kTitleWhite, &opened), drawn);
+    EXPECT_EQ(textEntriesIn(folder), 1u);
+    EXPECT_EQ(drawTitle(folder, kTitleWhite, &opened), drawn);
+    EXPECT_EQ(opened, 1u) << "read from the disk: only the probe is opened";
+
+    // Another colour or another text is drawn, not read, and kept beside.
+    EXPECT_NE(drawTitle(folder, kTitleBrown, &opened), drawn);
+    EXPECT_EQ(opened, 2u);
+    drawTitle(folder, kTitleWhite, &opened, "Nimbletons");
+    EXPECT_EQ(opened, 2u);
+    EXPECT_EQ(textEntriesIn(folder), 3u);
+
+    // A pixel changed on disk: refused, logged once, drawn again and written anew.
+    std::vector<fs::path> entries;
+    for (auto& e : fs::directory_iterator(folder)) entries.push_back(e.path());
+    int logged = 0;
+    setLogSink([&](const std::string& line, bool) {
+        logged += line.find("[text] a drawn text on disk does not check out") != std::string::npos;
+    });
+    for (const auto& e : entries) {
+        std::fstream f(e, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(-4, std::ios::end);
+        f.put('\x5a');
+    }
+    EXPECT_EQ(drawTitle(folder, kTitleWhite, &opened), drawn);
+    EXPECT_EQ(opened, 2u);
+    setLogSink(nullptr);
+    EXPECT_EQ(logged, 1);
+    EXPECT_EQ(drawTitle(folder, kTitleWhite, &opened), drawn);
+    EXPECT_EQ(opened, 1u);
+
+    // A cut-short entry and a file of some other kind under an entry's name are refused the same way.
+    for (const auto& e : entries) fs::resize_file(e, 100);
+    EXPECT_EQ(drawTitle(folder, kTitleWhite, &opened), drawn);
+    EXPECT_EQ(opened, 2u);
+}
+
+// Small runs are cheap to draw again and are not kept; without a folder nothing is.
+TEST(TextLibrary, SmallRunsAndRunsWithoutAFolderAreNotKept) {
+    enginetest::TempDir dir;
+    const fs::path folder = dir / "textcache";
+    {
+        FontRegistry reg;
+        reg.setDiskCache(folder);
+        const auto face = reg.chain("FontHouse", false, false, CjkVariant::SC).at(0);
+        SDL_Surface* s = reg.drawText(face, 14, 0, unicode::Script::Latin, false, "ok", kTitleBrown);
+        ASSERT_NE(s, nullptr);
+        SDL_FreeSurface(s);
+    }
+    EXPECT_EQ(textEntriesIn(folder), 0u);
+    uint64_t opened = 0;
+    drawTitle({}, kTitleWhite, &opened);
+    EXPECT_FALSE(fs::exists(dir / "textcache"));
+}
