@@ -96,3 +96,6 @@ const IcuApi* IcuApi::get() {
 }
 
 }  // namespace engine
+
+#undef NIMBLETON_ICU_NAME
+#undef NIMBLETON_ICU_STR
