@@ -30,6 +30,7 @@ namespace {
 struct ArtRunState {
     uint64_t rasterizations = 0;
     bool diskCache = false;
+    bool earlierFormatSaid = false;  // the log line on entries of an earlier format, once a run
 };
 ArtRunState& artState() { return run().state<ArtRunState>(); }
 uint64_t& counter() { return artState().rasterizations; }
@@ -108,7 +109,11 @@ namespace {
 // or foreign entry is removed and the art rasterized again), and the folder is pruned to a size limit,
 // oldest entries first (a read leaves the file's time alone: updating it costs more than the read).
 constexpr int kCacheMinPixels = 64 * 64;
-constexpr uint32_t kCacheMagic = 0x4E52430Cu;  // "NRC" and the format of the entry
+// "NRC" and the format of the entry. Format 13: large pictures are made in bands of fixed rows, so
+// an entry holds what this build makes of its art however the making was spread over frames; the
+// entries of format 12 (the picture made whole) are made again once, quietly.
+constexpr uint32_t kCacheMagic = 0x4E52430Du;
+bool earlierFormat(uint32_t magic) { return (magic >> 8) == (kCacheMagic >> 8) && magic < kCacheMagic; }
 constexpr uintmax_t kCacheLimitBytes = 64u << 20;
 
 struct CacheHead {
@@ -359,8 +364,11 @@ SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int
     SDL_Surface* s = loadEntry(p, w, h, step, content, head, present);
     if (!s && present) {
         std::error_code ec;
-        log("[display] a rasterized picture on disk does not check out and is made again: " +
-            p.filename().string());
+        if (!earlierFormat(head.magic))
+            log("[display] a rasterized picture on disk does not check out and is made again: " +
+                p.filename().string());
+        else if (!std::exchange(artState().earlierFormatSaid, true))
+            log("[display] rasterized pictures on disk from an earlier version are made again");
         std::filesystem::remove(p, ec);
     }
     return s;
@@ -438,8 +446,15 @@ double msSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Pictures smaller than this are made whole in one slice; larger ones in bands of rows.
+// Pictures smaller than this are made whole; larger ones in bands of rows, each a short slice of a
+// frame's budget: at most 96 rows, fewer in pictures wider than 1280 pixels (a band costs the parse
+// of the whole SVG and its rows). The rows of a picture are spread evenly over its bands.
 constexpr int kBandMinPixels = 256 * 256;
+constexpr int kBandPixels = 1280 * 96;
+constexpr int kBandMaxRows = 96;
+constexpr int kBandMinRows = 32;
+
+int bandTop(int band, int bands, int height) { return int(int64_t(band) * height / bands); }
 
 // The start tag of the root element: [begin, end) of its attributes.
 bool rootTag(const std::string& svg, size_t& begin, size_t& end) {
@@ -543,23 +558,54 @@ void VectorArt::offerRemake(Raster& r, int step) {
     r.setRemake([this, step] { return rasterize(step); });
 }
 
+int VectorArt::bandCount(int step) const {
+    auto [w, h] = rasterSize(step);
+    if (int64_t(w) * h < kBandMinPixels || bandSvg(bounds_.y, bounds_.height).empty()) return 1;
+    const int rows = std::clamp(kBandPixels / w, kBandMinRows, kBandMaxRows);
+    return (h + rows - 1) / rows;
+}
+
+std::unique_ptr<VectorArt::Partial> VectorArt::beginBands(int step) const {
+    auto [w, h] = rasterSize(step);
+    auto p = std::make_unique<Partial>();
+    p->bands = bandCount(step);
+    p->pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    return p->pixels ? std::move(p) : nullptr;
+}
+
+bool VectorArt::nextBand(int step, Partial& p) const {
+    const int h = p.pixels->h;
+    const int y0 = bandTop(p.made, p.bands, h), y1 = bandTop(p.made + 1, p.bands, h);
+    if (!rasterizeBand(step, p.pixels, y0, y1 - y0)) return false;
+    ++p.made;
+    return true;
+}
+
 RasterPtr VectorArt::rasterize(int step) {
     auto [w, h] = pixelSize(step);
     auto [rw0, rh] = rasterSize(step);
-    auto part = partial_.find(step);
-    if (part != partial_.end()) {
-        // Begun ahead: the remaining bands now.
-        std::unique_ptr<Partial> p = std::move(part->second);
+    std::unique_ptr<Partial> p;
+    if (auto part = partial_.find(step); part != partial_.end()) {
+        // Begun ahead: the remaining bands now, the same bands as ahead.
+        p = std::move(part->second);
         partial_.erase(part);
-        if (rasterizeBand(step, p->pixels, p->rows, rh - p->rows)) {
-            ++counter();
-            SDL_Surface* s = std::exchange(p->pixels, nullptr);
-            return fromPixels(s, step, false);
-        }
     }
-    SDL_Surface* s = readCacheFile(cacheFile(step), rw0, rh, step, contentHash());
-    bool fromDisk = s != nullptr;
+    SDL_Surface* s = nullptr;
+    bool fromDisk = false;
+    if (!p) {
+        s = readCacheFile(cacheFile(step), rw0, rh, step, contentHash());
+        fromDisk = s != nullptr;
+        // A large picture is made in the bands it is made in ahead, whether or not it was begun.
+        if (!s && bandCount(step) > 1) p = beginBands(step);
+    }
+    while (p && p->made < p->bands)
+        if (!nextBand(step, *p)) p.reset();
+    if (p) {
+        ++counter();
+        s = std::exchange(p->pixels, nullptr);
+    }
     if (!s) {
+        // Small, or bands that did not come out: the picture whole.
         SDL_RWops* rw = SDL_RWFromConstMem(svg_.data(), int(svg_.size()));
         if (!rw) return nullptr;
         s = image::loadSizedSvg(rw, w, h);
@@ -579,8 +625,7 @@ bool VectorArt::onDiskOnly(int step) const {
 }
 
 bool VectorArt::madeInBands(int step) const {
-    auto [w, h] = rasterSize(step);
-    if (w * h < kBandMinPixels || bandSvg(bounds_.y, bounds_.height).empty()) return false;
+    if (bandCount(step) <= 1) return false;
     std::filesystem::path file = cacheFile(step);
     std::error_code ec;
     return file.empty() || !std::filesystem::exists(file, ec);
@@ -609,40 +654,30 @@ bool VectorArt::prepare(int step, double budgetMs) {
 bool VectorArt::prepareStep(int step, double budgetMs) {
     if (rasters_.count(step)) return true;
     auto t0 = std::chrono::steady_clock::now();
-    auto [w, h] = rasterSize(step);
     // A large picture in the disk cache stays there until it is first drawn (one read of its pixels
     // then): art made ahead for screens that may come next holds no memory meanwhile.
     if (!partial_.count(step) && onDiskOnly(step)) return true;
     auto& p = partial_[step];
     if (!p) {
         // First slice: a small picture whole, or the first band of a large one.
-        p = std::make_unique<Partial>();
-        if (!madeInBands(step)) {
+        if (!madeInBands(step) || !(p = beginBands(step))) {
             partial_.erase(step);
             if (RasterPtr r = rasterize(step)) rasters_[step] = r;
             return true;
         }
-        p->pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!p->pixels) {
-            partial_.erase(step);
-            return true;
-        }
     }
-    for (bool first = true; p->rows < h; first = false) {
-        double left = budgetMs - msSince(t0);
-        if (left <= 0 && !first) return false;
-        // The first band is a probe; later bands fill what the budget leaves.
-        int rows = p->msPerRow > 0 ? int(left / p->msPerRow) : 32;
-        rows = std::clamp(rows, 16, h - p->rows);
+    // As many whole bands as the budget leaves room for, at least one. How many a slice makes
+    // changes when the picture is done, never its pixels.
+    for (bool first = true; p->made < p->bands; first = false) {
+        if (!first && budgetMs - msSince(t0) < p->msPerBand) return false;
         auto b0 = std::chrono::steady_clock::now();
-        if (!rasterizeBand(step, p->pixels, p->rows, rows)) {
+        if (!nextBand(step, *p)) {
             // A band that does not come out: the picture is made whole when drawn.
             partial_.erase(step);
             return true;
         }
         double took = msSince(b0);
-        p->msPerRow = p->msPerRow > 0 ? (p->msPerRow + took / rows) / 2 : took / rows;
-        p->rows += rows;
+        p->msPerBand = p->msPerBand > 0 ? (p->msPerBand + took) / 2 : took;
     }
     SDL_Surface* s = std::exchange(p->pixels, nullptr);
     partial_.erase(step);

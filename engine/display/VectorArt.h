@@ -83,17 +83,23 @@ private:
     Rect bounds_;
     std::map<int, RasterPtr> rasters_;  // by quarter-octave step
     mutable uint64_t contentHash_ = 0;
-    // A picture being made in bands: the rows made so far and the time a row took.
+    // A picture being made in bands: the bands made so far, of how many, and the time a band took.
     struct Partial {
         SDL_Surface* pixels = nullptr;
-        int rows = 0;
-        double msPerRow = 0;
+        int made = 0, bands = 1;
+        double msPerBand = 0;
         ~Partial();
     };
     std::map<int, std::unique_ptr<Partial>> partial_;
     std::map<int, uint64_t> hiddenUntil_;  // steps drawn as nothing until made, to the frame given
     bool prepareStep(int step, double budgetMs);
+    // The bands of rows a large picture is made in: their number is a function of the picture's size
+    // alone, so a picture is the same pixels however its making was spread over frames (1: made whole).
+    int bandCount(int step) const;
     bool madeInBands(int step) const;
+    std::unique_ptr<Partial> beginBands(int step) const;
+    // Makes the next band of `p`; false when it does not come out.
+    bool nextBand(int step, Partial& p) const;
     bool onDiskOnly(int step) const;
     RasterPtr rasterize(int step);
     RasterPtr fromPixels(SDL_Surface* s, int step, bool fromDisk);

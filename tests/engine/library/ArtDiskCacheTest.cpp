@@ -140,3 +140,40 @@ TEST(ArtDiskCacheTest, APictureSmallerThanItsViewBoxIsReadBack) {
     EXPECT_EQ(VectorArt::rasterizations(), before);
     EXPECT_EQ(logged, 0);
 }
+
+// Entries written by an earlier version (format 12: large pictures made whole, where this one makes
+// them in bands) are made again and written anew, with one log line for the run however many there
+// are, and none of the line about damaged entries.
+TEST(ArtDiskCacheTest, EntriesOfAnEarlierFormatAreMadeAgainOnce) {
+    CacheOn cache;
+    const std::string svgs[] = {
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 640 400'><rect width='640' height='400' "
+        "fill='#8FD3F4'/><circle cx='320' cy='200' r='150' fill='#FF8FAB'/></svg>",
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 640 400'><rect width='640' height='400' "
+        "fill='#7BD389'/><circle cx='320' cy='200' r='150' fill='#FFD166'/></svg>",
+    };
+    for (auto& svg : svgs) {
+        auto first = VectorArt::fromSvg(svg, "test");
+        ASSERT_TRUE(first && first->rasterAt(1.0));
+        ASSERT_TRUE(fs::exists(first->cacheFile(0)));
+        overwriteAt(first->cacheFile(0), 0, '\x0C');  // the format byte of the entry's first word
+    }
+    int earlier = 0, damaged = 0;
+    setLogSink([&](const std::string& line, bool) {
+        earlier += line == "[display] rasterized pictures on disk from an earlier version are made again";
+        damaged += line.find("does not check out") != std::string::npos;
+    });
+    const uint64_t before = VectorArt::rasterizations();
+    for (auto& svg : svgs) {
+        auto again = VectorArt::fromSvg(svg, "test");
+        RasterPtr r = again->rasterAt(1.0);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->pixel(320, 200), svg.find("#FFD166") != std::string::npos ? 0xFFFFD166u : 0xFFFF8FABu);
+        std::ifstream entry(again->cacheFile(0), std::ios::binary);
+        EXPECT_EQ(entry.get(), 0x0D) << "written in the current format";
+    }
+    setLogSink(nullptr);
+    EXPECT_EQ(VectorArt::rasterizations(), before + 2);
+    EXPECT_EQ(earlier, 1);
+    EXPECT_EQ(damaged, 0);
+}

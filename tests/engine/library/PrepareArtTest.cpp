@@ -44,12 +44,12 @@ Difference differenceOf(const Raster& a, const Raster& b) {
     return d;
 }
 
-// Bands start each edge afresh where the whole picture steps along it, so a long slanted edge may
-// land a fraction of a pixel apart: a few anti-aliased pixels differ, nothing else.
+// A large picture drawn before it is made ahead is made in the same bands of rows, so the two are
+// the same to the last bit.
 void expectSamePicture(const Raster& a, const Raster& b) {
     Difference d = differenceOf(a, b);
-    EXPECT_LE(d.largest, 64);
-    EXPECT_LT(d.shareOver8, 0.003);
+    EXPECT_EQ(d.largest, 0);
+    EXPECT_EQ(d.shareOver8, 0);
 }
 }  // namespace
 
@@ -85,7 +85,7 @@ TEST(PrepareArtTest, APictureMadeInBandsIsThePictureMadeWhole) {
             EXPECT_FALSE(banded->hasRaster(step));
             ++slices;
         }
-        EXPECT_GT(slices, 4) << "made in bands";
+        EXPECT_GT(slices, 1) << "made in bands";
         ASSERT_TRUE(banded->hasRaster(step));
         uint64_t made = VectorArt::rasterizations();
         RasterPtr a = banded->rasterAt(c.scale), b = whole->rasterAt(c.scale);
