@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
+#include "engine/text/IcuApi.h"
 
 namespace engine {
 
@@ -96,6 +97,8 @@ FontRegistry::~FontRegistry() {
 
 void FontRegistry::beginLoading(LibraryLoad* after) {
     if (!ttfLoad_) ttfLoad_ = TtfApi::load(*ttf_, libraryNames_, after);
+    // ICU next, on the same thread: line breaking needs it when the first text is laid out.
+    IcuApi::start(ttfLoad_.get());
 }
 
 const TtfApi* FontRegistry::ttf() {

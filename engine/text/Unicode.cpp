@@ -1,16 +1,8 @@
 #include "engine/text/Unicode.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/ubidi.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/uscript.h>
-
 #include <algorithm>
-#include <memory>
 
-#include "engine/core/Run.h"
+#include "engine/text/IcuApi.h"
 
 namespace engine::unicode {
 
@@ -100,64 +92,84 @@ size_t charIndexOfByte(std::string_view s, size_t byteOffset) {
 
 namespace {
 
-// ICU's break iterators are costly to make and cheap to reuse: one of each kind per run.
-struct BreakIterators {
-    std::unique_ptr<icu::BreakIterator> line, chars;
-};
-
-icu::BreakIterator* iterator(bool line) {
-    auto& its = run().state<BreakIterators>();
-    auto& it = line ? its.line : its.chars;
-    if (!it) {
-        UErrorCode err = U_ZERO_ERROR;
-        it.reset(line ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), err)
-                      : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), err));
-        if (U_FAILURE(err)) it.reset();
-    }
-    return it.get();
-}
+bool isAsciiLetter(char32_t cp) { return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z'); }
 
 // The text in UTF-16 for ICU, with the character index of every code unit (and one past the end).
 struct Utf16 {
-    icu::UnicodeString s;
+    std::u16string s;
     std::vector<int32_t> charOf;
+    int32_t length() const { return static_cast<int32_t>(s.size()); }
 };
 
 Utf16 toUtf16(std::u32string_view t) {
     Utf16 u;
+    u.s.reserve(t.size());
     u.charOf.reserve(t.size() + 1);
     for (size_t i = 0; i < t.size(); ++i) {
         char32_t cp = t[i];
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-        u.s.append(static_cast<UChar32>(cp));
+        if (cp > 0xFFFF) {
+            u.s.push_back(static_cast<char16_t>(0xD7C0 + (cp >> 10)));
+            u.s.push_back(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
+            u.charOf.push_back(static_cast<int32_t>(i));
+        } else {
+            u.s.push_back(static_cast<char16_t>(cp));
+        }
         u.charOf.push_back(static_cast<int32_t>(i));
-        if (cp > 0xFFFF) u.charOf.push_back(static_cast<int32_t>(i));
     }
     u.charOf.push_back(static_cast<int32_t>(t.size()));
     return u;
+}
+
+std::string fromUtf16(const std::u16string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
 }
 
 std::vector<uint8_t> boundaries(std::u32string_view t, bool line) {
     std::vector<uint8_t> out(t.size() + 1, 0);
     out[t.size()] = 1;
     if (t.empty()) return out;
-    icu::BreakIterator* it = iterator(line);
+    const IcuApi* icu = IcuApi::get();
+    if (!icu && line) {
+        // Without ICU a line may start after a space only; spaces stay with the line before.
+        for (size_t i = 1; i < t.size(); ++i) out[i] = isSpace(t[i - 1]) && !isSpace(t[i]);
+        return out;
+    }
+    UBreakIterator* it = icu ? (line ? icu->lineBreaker : icu->charBreaker) : nullptr;
     if (!it) {
         // Without ICU's data every character stands alone: nothing is joined or lost.
         std::fill(out.begin() + 1, out.end(), 1);
         return out;
     }
     Utf16 u = toUtf16(t);
-    it->setText(u.s);
-    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) {
-        if (b > 0 && b <= u.s.length()) out[u.charOf[b]] = 1;
+    UErrorCode err = U_ZERO_ERROR;
+    icu->ubrk_setText(it, u.s.data(), u.length(), &err);
+    if (U_FAILURE(err)) {
+        std::fill(out.begin() + 1, out.end(), 1);
+        return out;
+    }
+    for (int32_t b = icu->ubrk_next(it); b != UBRK_DONE; b = icu->ubrk_next(it)) {
+        if (b > 0 && b <= u.length()) out[u.charOf[b]] = 1;
     }
     // The iterator keeps a pointer to the text; it must not outlive it.
-    it->setText(icu::UnicodeString());
+    err = U_ZERO_ERROR;
+    icu->ubrk_setText(it, nullptr, 0, &err);
     return out;
 }
 
-bool isViramaOf(char32_t cp) { return u_getCombiningClass(static_cast<UChar32>(cp)) == 9; }
+bool isViramaOf(const IcuApi& icu, char32_t cp) {
+    return icu.u_getCombiningClass(static_cast<UChar32>(cp)) == 9;
+}
 
 Script fromIcu(UScriptCode sc) {
     switch (sc) {
@@ -230,13 +242,16 @@ Script fromIcu(UScriptCode sc) {
 }
 
 UScriptCode icuScript(char32_t cp) {
+    const IcuApi* icu = IcuApi::get();
+    // Without ICU only the ASCII letters are known to be Latin.
+    if (!icu) return isAsciiLetter(cp) ? USCRIPT_LATIN : USCRIPT_COMMON;
     UErrorCode err = U_ZERO_ERROR;
-    UScriptCode sc = uscript_getScript(static_cast<UChar32>(cp), &err);
+    UScriptCode sc = icu->uscript_getScript(static_cast<UChar32>(cp), &err);
     return U_FAILURE(err) ? USCRIPT_UNKNOWN : sc;
 }
 
-bool needsBidi(char32_t cp) {
-    switch (u_charDirection(static_cast<UChar32>(cp))) {
+bool needsBidi(const IcuApi& icu, char32_t cp) {
+    switch (icu.u_charDirection(static_cast<UChar32>(cp))) {
         case U_RIGHT_TO_LEFT:
         case U_RIGHT_TO_LEFT_ARABIC:
         case U_ARABIC_NUMBER:
@@ -257,17 +272,33 @@ bool needsBidi(char32_t cp) {
 
 std::string mapCase(std::string_view utf8, std::string_view locale, bool upper) {
     // Decoding first replaces bytes that are not UTF-8, so ICU never sees them.
-    icu::UnicodeString s = icu::UnicodeString::fromUTF8(encodeUtf8(decodeUtf8(utf8)));
+    std::u32string text = decodeUtf8(utf8);
+    const IcuApi* icu = IcuApi::get();
+    if (!icu) {
+        for (char32_t& c : text) {
+            if (upper && c >= 'a' && c <= 'z') c -= 'a' - 'A';
+            if (!upper && c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        }
+        return encodeUtf8(text);
+    }
+    Utf16 src = toUtf16(text);
     std::string id(locale);
     std::replace(id.begin(), id.end(), '-', '_');
-    icu::Locale loc = id.empty() ? icu::Locale::getRoot() : icu::Locale(id.c_str());
-    if (upper)
-        s.toUpper(loc);
-    else
-        s.toLower(loc);
-    std::string out;
-    s.toUTF8String(out);
-    return out;
+    auto map = upper ? icu->u_strToUpper : icu->u_strToLower;
+    std::u16string out(src.s.size() + 16, u'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode err = U_ZERO_ERROR;
+        int32_t n =
+            map(out.data(), static_cast<int32_t>(out.size()), src.s.data(), src.length(), id.c_str(), &err);
+        if (err == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
+            out.assign(static_cast<size_t>(n), u'\0');
+            continue;
+        }
+        if (U_FAILURE(err)) return encodeUtf8(text);
+        out.resize(static_cast<size_t>(n));
+        break;
+    }
+    return fromUtf16(out);
 }
 
 }  // namespace
@@ -347,7 +378,9 @@ bool isMark(char32_t cp) {
     // Joiners and skin-tone modifiers are not marks by category, but they belong to the character
     // before them all the same.
     if (cp == 0x200C || cp == 0x200D || (cp >= 0x1F3FB && cp <= 0x1F3FF)) return true;
-    int8_t t = u_charType(static_cast<UChar32>(cp));
+    const IcuApi* icu = IcuApi::get();
+    if (!icu) return false;
+    int8_t t = icu->u_charType(static_cast<UChar32>(cp));
     return t == U_NON_SPACING_MARK || t == U_COMBINING_SPACING_MARK || t == U_ENCLOSING_MARK;
 }
 
@@ -377,7 +410,9 @@ bool isIdeographic(char32_t cp) {
     if (cp > 0x10FFFF) return false;
     Script s = scriptOf(cp);
     if (s == Script::Han || s == Script::Hangul) return true;
-    switch (u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_LINE_BREAK)) {
+    const IcuApi* icu = IcuApi::get();
+    if (!icu) return false;
+    switch (icu->u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_LINE_BREAK)) {
         case U_LB_IDEOGRAPHIC:
         case U_LB_H2:
         case U_LB_H3:
@@ -392,7 +427,10 @@ bool isIdeographic(char32_t cp) {
 
 Bidi bidiClass(char32_t cp) {
     if (cp > 0x10FFFF) return Bidi::ON;
-    switch (u_charDirection(static_cast<UChar32>(cp))) {
+    const IcuApi* icu = IcuApi::get();
+    // Without ICU every character runs left to right.
+    if (!icu) return Bidi::L;
+    switch (icu->u_charDirection(static_cast<UChar32>(cp))) {
         case U_LEFT_TO_RIGHT:
             return Bidi::L;
         case U_RIGHT_TO_LEFT:
@@ -419,28 +457,32 @@ Bidi bidiClass(char32_t cp) {
 void bidiLevels(std::u32string_view para, std::vector<uint8_t>& levels, bool& rtl) {
     levels.assign(para.size(), 0);
     rtl = false;
-    if (std::none_of(para.begin(), para.end(), needsBidi)) return;
+    const IcuApi* icu = IcuApi::get();
+    if (!icu || std::none_of(para.begin(), para.end(), [icu](char32_t cp) { return needsBidi(*icu, cp); }))
+        return;
     Utf16 u = toUtf16(para);
     UErrorCode err = U_ZERO_ERROR;
-    UBiDi* bidi = ubidi_open();
+    UBiDi* bidi = icu->ubidi_open();
     if (!bidi) return;
-    ubidi_setPara(bidi, u.s.getBuffer(), u.s.length(), UBIDI_DEFAULT_LTR, nullptr, &err);
-    const UBiDiLevel* lv = U_SUCCESS(err) ? ubidi_getLevels(bidi, &err) : nullptr;
+    icu->ubidi_setPara(bidi, u.s.data(), u.length(), UBIDI_DEFAULT_LTR, nullptr, &err);
+    const UBiDiLevel* lv = U_SUCCESS(err) ? icu->ubidi_getLevels(bidi, &err) : nullptr;
     if (U_SUCCESS(err) && lv) {
-        rtl = (ubidi_getParaLevel(bidi) & 1) != 0;
-        for (int32_t k = 0; k < u.s.length(); ++k) levels[u.charOf[k]] = lv[k];
+        rtl = (icu->ubidi_getParaLevel(bidi) & 1) != 0;
+        for (int32_t k = 0; k < u.length(); ++k) levels[u.charOf[k]] = lv[k];
     }
-    ubidi_close(bidi);
+    icu->ubidi_close(bidi);
 }
 
 std::vector<uint8_t> lineBreaks(std::u32string_view para) { return boundaries(para, true); }
 
 std::vector<uint8_t> graphemeStarts(std::u32string_view text) {
     std::vector<uint8_t> out = boundaries(text, false);
+    const IcuApi* icu = IcuApi::get();
+    if (!icu) return out;
     // Conjuncts (consonant, virama, consonant) are one cluster for a reader of Hindi; the rule that
     // says so is newer than the ICU this builds on, so it is applied here.
     for (size_t i = 1; i < text.size(); ++i) {
-        if (out[i] && isViramaOf(text[i - 1]) && u_isalpha(static_cast<UChar32>(text[i])) &&
+        if (out[i] && isViramaOf(*icu, text[i - 1]) && icu->u_isalpha(static_cast<UChar32>(text[i])) &&
             scriptOf(text[i]) == scriptOf(text[i - 1]))
             out[i] = 0;
     }

@@ -1,4 +1,4 @@
-// The font library opened at run time, and large drawn texts kept on disk between starts.
+// The font and Unicode libraries opened at run time, and large drawn texts kept on disk between starts.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Run.h"
 #include "engine/text/FontRegistry.h"
+#include "engine/text/IcuApi.h"
+#include "engine/text/TextField.h"
 #include "engine/text/TtfApi.h"
 #include "engine/text/Unicode.h"
 #include "tests/engine/store/TempDir.h"
@@ -73,6 +75,49 @@ TEST(TextLibrary, WithoutTheFontLibraryTextIsNotDrawnAndOneLineSaysWhy) {
         EXPECT_EQ(reg.drawText(face, 30, 2, unicode::Script::Latin, false, "Nimbleton", kTitleWhite),
                   nullptr);
     }
+    setLogSink(nullptr);
+    EXPECT_EQ(logged, 1);
+}
+
+// Without ICU text still lays out: lines break at spaces only, everything runs left to right, case
+// maps in ASCII, one log line says why, and nothing crashes.
+TEST(TextLibrary, WithoutTheUnicodeLibraryLinesBreakAtSpaces) {
+    if (IcuApi::kLinkedIn) GTEST_SKIP() << "ICU is linked in";
+    int logged = 0;
+    setLogSink([&](const std::string& line, bool) {
+        logged += line.find("[text] the Unicode library could not be opened") != std::string::npos;
+    });
+    IcuApi::useLibraryNames({"libnimbleton-no-such-icu.so.0"});
+    EXPECT_EQ(IcuApi::get(), nullptr);
+
+    // ICU would also break after the hyphen and between the two ideographs.
+    std::vector<uint8_t> marks = unicode::lineBreaks(U"red ball-game 中文");
+    std::vector<int> lineStarts;
+    for (size_t i = 1; i < marks.size(); ++i)
+        if (marks[i]) lineStarts.push_back(static_cast<int>(i));
+    EXPECT_EQ(lineStarts, (std::vector<int>{4, 14, 16}));
+    std::vector<uint8_t> levels;
+    bool rtl = true;
+    unicode::bidiLevels(U"שלום abc", levels, rtl);
+    EXPECT_FALSE(rtl);
+    EXPECT_EQ(levels, std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(unicode::toUpper("straße ıi", "tr"), "STRAßE ıI");
+    EXPECT_EQ(unicode::toLower("ÀB", "fr"), "Àb");
+
+    // A field too narrow for "red ball-game" puts the whole second word on the next line.
+    auto tf = TextField::create();
+    tf->setDefaultTextFormat(TextFormat("FontHouse", 24));
+    tf->setBoxSize(1000, 100);
+    tf->setText("ball-game");
+    const double word = tf->textWidth();
+    tf->setText("red ball-game");
+    const double both = tf->textWidth();
+    ASSERT_GT(both, word);
+    tf->setWordWrap(true);
+    tf->setBoxSize((word + both) / 2, 100);
+    ASSERT_EQ(tf->numLines(), 2);
+    EXPECT_EQ(tf->getLineText(0), "red ");
+    EXPECT_EQ(tf->getLineText(1), "ball-game");
     setLogSink(nullptr);
     EXPECT_EQ(logged, 1);
 }
