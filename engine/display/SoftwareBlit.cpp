@@ -10,23 +10,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/display/PixelOver.h"
+
 namespace engine {
 
 namespace {
 inline uint32_t div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
-
-// Source over destination for one pixel of colour p (its alpha ignored) at straight alpha a (1..254).
-// Two channels are worked at once in 16-bit lanes: every product fits (255 * 255 + 128 < 65536).
-// The alpha lane takes 255 as its source, which gives a + (1 - a) * da.
-inline uint32_t over(uint32_t d, uint32_t p, uint32_t a) {
-    const uint32_t ia = 255 - a;
-    p |= 0xFF000000u;
-    uint32_t rb = (p & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * ia + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    uint32_t ag = ((p >> 8) & 0x00FF00FFu) * a + ((d >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
-    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-    return rb | ag;
-}
 
 // The part of a w × h draw at (dx, dy) that lies inside dst's clip rectangle; false when none.
 bool clipped(const SDL_Surface* dst, int& dx, int& dy, int& w, int& h, int& sx, int& sy) {
@@ -38,6 +27,18 @@ bool clipped(const SDL_Surface* dst, int& dx, int& dy, int& w, int& h, int& sx, 
     sx += x0 - dx, sy += y0 - dy;
     dx = x0, dy = y0, w = x1 - x0, h = y1 - y0;
     return true;
+}
+
+// The part sr of src (cut to the picture) drawn at (dx, dy), cut to dst's clip rectangle: its size and
+// source corner; false when nothing of it shows.
+bool clippedPart(const SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& sr, int& dx, int& dy, int& w,
+                 int& h, int& sx, int& sy) {
+    SDL_Rect part{0, 0, src->w, src->h};
+    SDL_Rect s;
+    if (!SDL_IntersectRect(&sr, &part, &s)) return false;
+    dx += s.x - sr.x, dy += s.y - sr.y;
+    w = s.w, h = s.h, sx = s.x, sy = s.y;
+    return clipped(dst, dx, dy, w, h, sx, sy);
 }
 }  // namespace
 
@@ -60,7 +61,7 @@ inline U16x8 div255Rounded(U16x8 x) {
 #endif
 }
 
-// Source over destination for four pixels at once, rounding exactly as over() does. Each 16-bit lane
+// Source over destination for four pixels at once, rounding exactly as blend::over() does. Each 16-bit lane
 // holds two bytes of a pixel (B and G, or R and A, in memory): the low bytes and the high bytes are
 // worked apart, so nothing needs widening. modLow and modHigh are the colour change of those bytes
 // (255 for alpha).
@@ -132,7 +133,7 @@ inline void blendRun(uint32_t* out, const uint32_t* in, int n, const Mod& m) {
                 div255((p & 255) * m.b);
         if (m.a != 255) a = div255(a * m.a);
         if (a == 0) continue;
-        out[x] = a == 255 ? (0xFF000000u | p) : over(out[x], p, a);
+        out[x] = a == 255 ? (0xFF000000u | p) : blend::over(out[x], p, a);
     }
 }
 
@@ -279,12 +280,8 @@ void stretchedWithin(int srcN, int outN, int lo, int hi, int& first, int& end) {
 void blitCopy(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx, int dy, SDL_Color mod) {
     const SDL_Surface* src = raster.surface();
     if (!dst || !src || mod.a == 0) return;
-    SDL_Rect part{0, 0, src->w, src->h};
-    SDL_Rect s;
-    if (!SDL_IntersectRect(&sr, &part, &s)) return;
-    dx += s.x - sr.x, dy += s.y - sr.y;
-    int w = s.w, h = s.h, sx = s.x, sy = s.y;
-    if (!clipped(dst, dx, dy, w, h, sx, sy)) return;
+    int w, h, sx, sy;
+    if (!clippedPart(dst, src, sr, dx, dy, w, h, sx, sy)) return;
     const Mod m(mod);
     const bool copyOpaque = m.copyOpaque;
     const Raster::Spans* spans = raster.opaque() ? nullptr : raster.spansForDraw();
@@ -330,7 +327,7 @@ namespace {
 // A colour of alpha 1..254 drawn over pixels, four at a time: each 16-bit lane holds two bytes of a
 // pixel (B and G, or R and A, in memory), worked apart as the low and high byte. The colour's share
 // of each byte (255 for alpha) with its rounding is the same for every pixel, so each byte becomes
-// (share + byte * (255 - a)) / 255, as over() rounds it.
+// (share + byte * (255 - a)) / 255, as blend::over() rounds it.
 struct Dim {
     U16x8 lowShare, highShare;
     uint16_t ia;
@@ -369,7 +366,7 @@ void dimRows(SDL_Surface* dst, const SDL_Surface* src, int sx, int sy, int w, in
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx;
         int x = 0;
         for (; x + 4 <= w; x += 4) dim.four(out + x, in + x);
-        for (; x < w; ++x) out[x] = over(in[x], p, c.a);
+        for (; x < w; ++x) out[x] = blend::over(in[x], p, c.a);
     }
 }
 }  // namespace
@@ -394,12 +391,8 @@ void fillBlend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c) {
 void blitDimmed(SDL_Surface* dst, const Raster& raster, const SDL_Rect& sr, int dx, int dy, SDL_Color c) {
     const SDL_Surface* src = raster.surface();
     if (!dst || !src) return;
-    SDL_Rect part{0, 0, src->w, src->h};
-    SDL_Rect s;
-    if (!SDL_IntersectRect(&sr, &part, &s)) return;
-    dx += s.x - sr.x, dy += s.y - sr.y;
-    int w = s.w, h = s.h, sx = s.x, sy = s.y;
-    if (!clipped(dst, dx, dy, w, h, sx, sy)) return;
+    int w, h, sx, sy;
+    if (!clippedPart(dst, src, sr, dx, dy, w, h, sx, sy)) return;
     if (c.a == 0) {
         for (int y = 0; y < h; ++y)
             std::memcpy(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch + dx * 4,

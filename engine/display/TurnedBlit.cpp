@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/display/PixelOver.h"
 #include "engine/display/SoftwareBlit.h"
 
 namespace engine {
@@ -24,19 +25,6 @@ typedef float TurnF32 __attribute__((vector_size(16)));
 typedef uint8_t TurnU8 __attribute__((vector_size(16)));
 typedef uint16_t TurnU16 __attribute__((vector_size(32)));
 typedef uint64_t TurnU64 __attribute__((vector_size(16)));
-
-// Source over destination for one pixel of colour p (its alpha ignored) at straight alpha a (1..254),
-// red and blue (alpha and green) in the two 16-bit halves of a word; the alpha channel takes 255 as
-// its source, which gives a + (1 - a) * da.
-inline uint32_t turnOver(uint32_t d, uint32_t p, uint32_t a) {
-    const uint32_t ia = 255 - a;
-    p |= 0xFF000000u;
-    uint32_t rb = (p & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * ia + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    uint32_t ag = ((p >> 8) & 0x00FF00FFu) * a + ((d >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
-    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-    return rb | ag;
-}
 
 // Red and blue of a pixel in the two halves of a 64-bit word, so one multiply weights both: each half
 // holds a sum of four products of at most 255 × 255 × 65536, which fits its 32 bits.
@@ -94,7 +82,7 @@ inline uint32_t turnedPixel(uint32_t d, uint32_t p00, uint32_t p10, uint32_t p01
     if (a == 0) return d;
     if (!mod.plainColour) r = (r * mod.r) >> 8, g = (g * mod.g) >> 8, b = (b * mod.b) >> 8;
     const uint32_t rgb = (r << 16) | (g << 8) | b;
-    return a == 255 ? 0xFF000000u | rgb : turnOver(d, rgb, a);
+    return a == 255 ? 0xFF000000u | rgb : blend::over(d, rgb, a);
 }
 
 // The lanes of a comparison as a bit each (lane i at bit i).
