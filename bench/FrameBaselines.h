@@ -80,4 +80,15 @@ inline std::vector<char*> withRepetitions(int argc, char** argv) {
     return args;
 }
 
+// Runs the program's benchmarks (five repetitions unless asked otherwise) into rep; false when an
+// argument was not understood (the library has said which).
+inline bool runWithRatios(int argc, char** argv, RatioReporter& rep) {
+    auto args = withRepetitions(argc, argv);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return false;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+    return true;
+}
+
 }  // namespace bench

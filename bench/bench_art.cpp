@@ -76,12 +76,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_OneBand" + of).c_str(), BM_OneBand, picture)
             ->Unit(benchmark::kMillisecond);
     }
-    auto args = bench::withRepetitions(argc, argv);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     bench::RatioReporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
+    if (!bench::runWithRatios(argc, argv, rep)) return 1;
     auto& t = rep.ns;
     // The times are in milliseconds, the benchmarks' unit.
     for (const char* picture : kPictures) {

@@ -224,12 +224,8 @@ BENCHMARK(BM_MoreGamesScrollFrame)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     engine::Platform platform(true);
-    auto args = bench::withRepetitions(argc, argv);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     bench::RatioReporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
+    if (!bench::runWithRatios(argc, argv, rep)) return 1;
     auto& t = rep.ns;
     if (t.count("BM_MoreGamesScrollFrame")) {
         const double frame = t["BM_MoreGamesScrollFrame"];

@@ -115,12 +115,8 @@ BENCHMARK(BM_PlayerFirstFrameWarm)->MinTime(1.0)->UseRealTime()->Unit(benchmark:
 int main(int argc, char** argv) {
     // Five repetitions, ratios of their medians: one stretch of a shared machine moves a process's
     // time by a quarter.
-    auto args = bench::withRepetitions(argc, argv);
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     bench::RatioReporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
+    if (!bench::runWithRatios(argc, argv, rep)) return 1;
     auto& t = rep.ns;
     if (t.count("BM_SdlMinimalProcess")) {
         double base = t["BM_SdlMinimalProcess"];
