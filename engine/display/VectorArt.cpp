@@ -13,7 +13,9 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -283,12 +285,15 @@ struct StartupArt {
     struct Data {
         std::filesystem::path folder;  // of the entries the first frame used
         std::map<std::string, std::future<ReadAhead>> ahead;
+        std::vector<std::thread> readers;
         std::vector<std::string> listed, used;
         bool begun = false;
         void drop() {
             for (auto& [name, f] : ahead)
                 if (SDL_Surface* s = f.get().pixels) SDL_FreeSurface(s);
             ahead.clear();
+            for (auto& t : readers) t.join();
+            readers.clear();
         }
         ~Data() {
             drop();
@@ -349,19 +354,39 @@ void VectorArt::readAhead() {
     const fs::path folder = cacheFolder();
     std::ifstream f;
     if (!folder.empty()) f.open(folder / kStartupList);
+    struct Job {
+        fs::path file;
+        EntryName e;
+        std::promise<ReadAhead> done;
+    };
+    std::vector<Job> jobs;
     std::string name;
     while (d.listed.size() < kStartupListMax && std::getline(f, name)) {
         EntryName e;
         // A line that is not an entry's name is passed over (the list is only a hint).
         if (!parseEntryName(name, e) || d.ahead.count(name)) continue;
         d.listed.push_back(name);
-        d.ahead.emplace(name, std::async(std::launch::async, [file = folder / name, e] {
-                            ReadAhead r;
-                            bool present = false;
-                            r.pixels =
-                                loadEntry(file, e.w, e.h, e.step, e.content, r.head, present, r.opaque);
-                            return r;
-                        }));
+        jobs.push_back({folder / name, e, {}});
+        d.ahead.emplace(name, jobs.back().done.get_future());
+    }
+    // Two threads (a thread costs as much to start as a small entry to read): the largest entry on
+    // one, the others one after another on the other.
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+        return int64_t(a.e.w) * a.e.h > int64_t(b.e.w) * b.e.h;
+    });
+    auto read = [](std::vector<Job> mine) {
+        for (Job& j : mine) {
+            ReadAhead r;
+            bool present = false;
+            r.pixels = loadEntry(j.file, j.e.w, j.e.h, j.e.step, j.e.content, r.head, present, r.opaque);
+            j.done.set_value(r);
+        }
+    };
+    if (!jobs.empty()) {
+        std::vector<Job> rest(std::make_move_iterator(jobs.begin() + 1), std::make_move_iterator(jobs.end()));
+        jobs.resize(1);
+        d.readers.emplace_back(read, std::move(jobs));
+        if (!rest.empty()) d.readers.emplace_back(read, std::move(rest));
     }
     std::sort(d.listed.begin(), d.listed.end());
     // The image library next: its threads are started, and the first picture not on disk needs it.
