@@ -7,14 +7,18 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -285,13 +289,49 @@ struct StartupArt {
     struct Data {
         std::filesystem::path folder;  // of the entries the first frame used
         std::map<std::string, std::future<ReadAhead>> ahead;
-        std::vector<std::thread> readers;
         std::vector<std::string> listed, used;
         bool begun = false;
+        // The threads that read the entries ahead stay until the first frames are over, to make the
+        // first screen's pictures that are not on disk (threads are started before the libraries
+        // are opened: a thread cannot start while one is being opened).
+        std::vector<std::thread> readers;
+        std::mutex m;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> jobs;
+        bool closing = false;
+        bool open() const { return !readers.empty(); }
+        void post(std::function<void()> job) {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                jobs.push_back(std::move(job));
+            }
+            wake.notify_one();
+        }
+        // After its own reads: the jobs posted until the pool closes.
+        void serve() {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock<std::mutex> lock(m);
+                    wake.wait(lock, [this] { return closing || !jobs.empty(); });
+                    if (closing) return;
+                    job = std::move(jobs.front());
+                    jobs.pop_front();
+                }
+                job();
+            }
+        }
         void drop() {
             for (auto& [name, f] : ahead)
                 if (SDL_Surface* s = f.get().pixels) SDL_FreeSurface(s);
             ahead.clear();
+            {
+                // Jobs not begun are left to the frame: a picture nobody made is made when drawn.
+                std::lock_guard<std::mutex> lock(m);
+                closing = true;
+                jobs.clear();
+            }
+            wake.notify_all();
             for (auto& t : readers) t.join();
             readers.clear();
         }
@@ -324,7 +364,7 @@ void noteFirstFrameEntry(const std::filesystem::path& p) {
     if (p.empty()) return;
     auto& d = startupArt();
     if (run().clock().frameCount() > 1) {
-        if (!d.ahead.empty()) d.drop();
+        if (!d.ahead.empty() || d.open()) d.drop();
         return;
     }
     d.used.push_back(p.filename().string());
@@ -374,19 +414,24 @@ void VectorArt::readAhead() {
     std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
         return int64_t(a.e.w) * a.e.h > int64_t(b.e.w) * b.e.h;
     });
-    auto read = [](std::vector<Job> mine) {
+    auto read = [&d](std::vector<Job> mine) {
         for (Job& j : mine) {
             ReadAhead r;
             bool present = false;
             r.pixels = loadEntry(j.file, j.e.w, j.e.h, j.e.step, j.e.content, r.head, present, r.opaque);
             j.done.set_value(r);
         }
+        d.serve();
     };
+    std::vector<Job> rest;
     if (!jobs.empty()) {
-        std::vector<Job> rest(std::make_move_iterator(jobs.begin() + 1), std::make_move_iterator(jobs.end()));
+        rest.assign(std::make_move_iterator(jobs.begin() + 1), std::make_move_iterator(jobs.end()));
         jobs.resize(1);
+    }
+    // Two threads when there is a data folder (the first frame's pictures may be made on them).
+    if (!folder.empty() || !jobs.empty()) {
         d.readers.emplace_back(read, std::move(jobs));
-        if (!rest.empty()) d.readers.emplace_back(read, std::move(rest));
+        d.readers.emplace_back(read, std::move(rest));
     }
     std::sort(d.listed.begin(), d.listed.end());
     // The image library next: its threads are started, and the first picture not on disk needs it.
@@ -648,6 +693,7 @@ RasterPtr VectorArt::rasterize(int step) {
         ++counter();
         s = std::exchange(p->pixels, nullptr);
     }
+    if (!s && !p && (s = takeMadeAhead(step))) ++counter();
     if (!s) {
         // Small, or bands that did not come out: the picture whole.
         SDL_RWops* rw = SDL_RWFromConstMem(svg_.data(), int(svg_.size()));
@@ -680,6 +726,62 @@ bool VectorArt::hideUntilMade(int step, uint64_t untilFrame) {
     hiddenUntil_[step] = untilFrame;
     noteFirstFrameEntry(cacheFile(step));
     return true;
+}
+
+// A picture made on one of the start's threads: waiting for a thread, being made, made, or taken
+// by the frame before any thread began it.
+struct VectorArt::MadeAhead {
+    enum State { kWaiting, kMaking, kMade, kTaken };
+    std::atomic<int> state{kWaiting};
+    std::mutex m;
+    std::condition_variable made;
+    SDL_Surface* pixels = nullptr;  // once made, until taken
+    ~MadeAhead() {
+        if (pixels) SDL_FreeSurface(pixels);
+    }
+};
+
+void VectorArt::makeAhead(int step) {
+    auto& d = startupArt();
+    if (!d.open() || run().clock().frameCount() > 1 || rasters_.count(step) || partial_.count(step) ||
+        madeAhead_.count(step) || bandCount(step) > 1)
+        return;
+    std::filesystem::path file = cacheFile(step);
+    std::error_code ec;
+    if (!file.empty() && std::filesystem::exists(file, ec)) return;
+    const ImageApi* api = ImageApi::get();
+    if (!api) return;
+    auto job = std::make_shared<MadeAhead>();
+    madeAhead_[step] = job;
+    auto [w, h] = pixelSize(step);
+    d.post([job, svg = svg_, w = w, h = h, load = api->IMG_LoadSizedSVG_RW] {
+        int waiting = MadeAhead::kWaiting;
+        if (!job->state.compare_exchange_strong(waiting, MadeAhead::kMaking)) return;
+        SDL_Surface* s = nullptr;
+        if (SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()))) {
+            s = load(rw, w, h);
+            SDL_RWclose(rw);
+        }
+        {
+            std::lock_guard<std::mutex> lock(job->m);
+            job->pixels = s;
+            job->state = MadeAhead::kMade;
+        }
+        job->made.notify_all();
+    });
+}
+
+SDL_Surface* VectorArt::takeMadeAhead(int step) {
+    auto it = madeAhead_.find(step);
+    if (it == madeAhead_.end()) return nullptr;
+    std::shared_ptr<MadeAhead> job = std::move(it->second);
+    madeAhead_.erase(it);
+    int waiting = MadeAhead::kWaiting;
+    // Not begun: made here, as any picture.
+    if (job->state.compare_exchange_strong(waiting, MadeAhead::kTaken)) return nullptr;
+    std::unique_lock<std::mutex> lock(job->m);
+    job->made.wait(lock, [&] { return job->state == MadeAhead::kMade; });
+    return std::exchange(job->pixels, nullptr);
 }
 
 bool VectorArt::hidden(int step) const {

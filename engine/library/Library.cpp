@@ -158,6 +158,9 @@ bool Library::queueArt(const std::string& name, uint64_t hideFrames) {
         if (job.hidden) hiddenArt_.push_back(job);
         hid = hid || job.hidden;
     }
+    // The first screen's small pictures are made on the start's threads meanwhile.
+    for (size_t i = first; hideFrames && i < prepareQueue_.size(); ++i)
+        if (auto a = prepareQueue_[i].art.lock(); a && !prepareQueue_[i].hidden) a->makeAhead(prepareQueue_[i].step);
     return hid;
 }
 
