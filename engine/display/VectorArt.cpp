@@ -299,7 +299,10 @@ struct StartupArt {
         std::condition_variable wake;
         std::deque<std::function<void()>> jobs;
         bool closing = false;
-        bool open() const { return !readers.empty(); }
+        bool open() {
+            std::lock_guard<std::mutex> lock(m);
+            return !readers.empty() && !closing;
+        }
         void post(std::function<void()> job) {
             {
                 std::lock_guard<std::mutex> lock(m);
@@ -307,14 +310,14 @@ struct StartupArt {
             }
             wake.notify_one();
         }
-        // After its own reads: the jobs posted until the pool closes.
+        // After its own reads: the jobs posted, until the pool closes and none is left.
         void serve() {
             for (;;) {
                 std::function<void()> job;
                 {
                     std::unique_lock<std::mutex> lock(m);
                     wake.wait(lock, [this] { return closing || !jobs.empty(); });
-                    if (closing) return;
+                    if (jobs.empty()) return;
                     job = std::move(jobs.front());
                     jobs.pop_front();
                 }
@@ -326,17 +329,16 @@ struct StartupArt {
                 if (SDL_Surface* s = f.get().pixels) SDL_FreeSurface(s);
             ahead.clear();
             {
-                // Jobs not begun are left to the frame: a picture nobody made is made when drawn.
+                // No more jobs; those posted are done (a picture the frame made itself meanwhile is
+                // passed over), then the threads end. The run waits for them at its end.
                 std::lock_guard<std::mutex> lock(m);
                 closing = true;
-                jobs.clear();
             }
             wake.notify_all();
-            for (auto& t : readers) t.join();
-            readers.clear();
         }
         ~Data() {
             drop();
+            for (auto& t : readers) t.join();
             std::sort(used.begin(), used.end());
             used.erase(std::unique(used.begin(), used.end()), used.end());
             if (used.size() > kStartupListMax) used.resize(kStartupListMax);
@@ -467,9 +469,10 @@ void VectorArt::writeCacheFile(const std::filesystem::path& p, const SDL_Surface
     for (int y = 0; y < s->h; ++y)
         std::memcpy(bytes->data() + sizeof head + size_t(y) * s->w * 4,
                     static_cast<const char*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
-    // The checksum, the file and the pruning on a thread of their own, off the frame that made the
-    // picture; the copy above is all the frame pays. cacheFile() waits for writes in progress.
-    writes_.push_back(std::async(std::launch::async, [p, bytes, head]() mutable {
+    // The checksum, the file and the pruning on a thread, off the frame that made the picture; the
+    // copy above is all the frame pays. cacheFile() waits for writes in progress. During the start
+    // the start's threads take them (a thread started while a library is opened waits for it).
+    auto write = [p, bytes, head]() mutable {
         head.pixels =
             pixelSum(reinterpret_cast<const uint32_t*>(bytes->data() + sizeof head), head.w, head.h);
         std::memcpy(bytes->data(), &head, sizeof head);
@@ -489,7 +492,15 @@ void VectorArt::writeCacheFile(const std::filesystem::path& p, const SDL_Surface
             return;
         }
         pruneCache(p.parent_path());
-    }));
+    };
+    auto& d = startupArt();
+    if (d.open()) {
+        auto task = std::make_shared<std::packaged_task<void()>>(std::move(write));
+        writes_.push_back(task->get_future());
+        d.post([task] { (*task)(); });
+    } else {
+        writes_.push_back(std::async(std::launch::async, std::move(write)));
+    }
 }
 
 void VectorArt::waitWrites() const {
@@ -728,13 +739,12 @@ bool VectorArt::hideUntilMade(int step, uint64_t untilFrame) {
     return true;
 }
 
-// A picture made on one of the start's threads: waiting for a thread, being made, made, or taken
-// by the frame before any thread began it.
+// A picture made on one of the start's threads: waiting for a thread, being made, made, or left to
+// the frame (which never waits for a thread: one may be held up while a library is opened).
 struct VectorArt::MadeAhead {
-    enum State { kWaiting, kMaking, kMade, kTaken };
-    std::atomic<int> state{kWaiting};
+    enum State { kWaiting, kMaking, kMade, kLeft };
     std::mutex m;
-    std::condition_variable made;
+    State state = kWaiting;
     SDL_Surface* pixels = nullptr;  // once made, until taken
     ~MadeAhead() {
         if (pixels) SDL_FreeSurface(pixels);
@@ -755,19 +765,23 @@ void VectorArt::makeAhead(int step) {
     madeAhead_[step] = job;
     auto [w, h] = pixelSize(step);
     d.post([job, svg = svg_, w = w, h = h, load = api->IMG_LoadSizedSVG_RW] {
-        int waiting = MadeAhead::kWaiting;
-        if (!job->state.compare_exchange_strong(waiting, MadeAhead::kMaking)) return;
+        {
+            std::lock_guard<std::mutex> lock(job->m);
+            if (job->state != MadeAhead::kWaiting) return;
+            job->state = MadeAhead::kMaking;
+        }
         SDL_Surface* s = nullptr;
         if (SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()))) {
             s = load(rw, w, h);
             SDL_RWclose(rw);
         }
-        {
-            std::lock_guard<std::mutex> lock(job->m);
+        std::lock_guard<std::mutex> lock(job->m);
+        if (job->state == MadeAhead::kMaking) {
             job->pixels = s;
             job->state = MadeAhead::kMade;
+        } else if (s) {
+            SDL_FreeSurface(s);
         }
-        job->made.notify_all();
     });
 }
 
@@ -776,12 +790,11 @@ SDL_Surface* VectorArt::takeMadeAhead(int step) {
     if (it == madeAhead_.end()) return nullptr;
     std::shared_ptr<MadeAhead> job = std::move(it->second);
     madeAhead_.erase(it);
-    int waiting = MadeAhead::kWaiting;
-    // Not begun: made here, as any picture.
-    if (job->state.compare_exchange_strong(waiting, MadeAhead::kTaken)) return nullptr;
-    std::unique_lock<std::mutex> lock(job->m);
-    job->made.wait(lock, [&] { return job->state == MadeAhead::kMade; });
-    return std::exchange(job->pixels, nullptr);
+    std::lock_guard<std::mutex> lock(job->m);
+    if (job->state == MadeAhead::kMade) return std::exchange(job->pixels, nullptr);
+    // Not made yet: made here, as any picture; a thread still making it lets its pixels go.
+    job->state = MadeAhead::kLeft;
+    return nullptr;
 }
 
 bool VectorArt::hidden(int step) const {
