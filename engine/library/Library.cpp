@@ -307,7 +307,8 @@ bool scanNames(const std::string& t, std::vector<std::string>& symbols, std::vec
 
 namespace {
 // The folder's *.json files in name order, read and looked through; false when it cannot be listed.
-bool readFolder(const std::string& dir, std::vector<LibraryFolderRead::FileRead>& out) {
+// The folder's *.json files in name order, not read yet; false when it cannot be listed.
+bool listFolder(const std::string& dir, std::vector<LibraryFolderRead::FileRead>& out) {
     std::error_code ec;
     std::vector<fs::path> paths;
     for (auto& e : fs::directory_iterator(dir, ec))
@@ -315,27 +316,65 @@ bool readFolder(const std::string& dir, std::vector<LibraryFolderRead::FileRead>
     if (ec) return false;
     std::sort(paths.begin(), paths.end());
     out.clear();
-    for (auto& p : paths) {
-        LibraryFolderRead::FileRead f;
-        f.path = p.string();
-        f.ok = readFile(f.path, f.text);
-        f.named = f.ok && scanNames(f.text, f.symbols, f.arts);
-        out.push_back(std::move(f));
-    }
+    for (auto& p : paths) out.push_back({p.string(), {}, {}, {}, false, false});
+    return true;
+}
+
+void readListed(LibraryFolderRead::FileRead& f) {
+    f.ok = readFile(f.path, f.text);
+    f.named = f.ok && scanNames(f.text, f.symbols, f.arts);
+}
+
+bool readFolder(const std::string& dir, std::vector<LibraryFolderRead::FileRead>& out) {
+    if (!listFolder(dir, out)) return false;
+    for (auto& f : out) readListed(f);
     return true;
 }
 }  // namespace
 
 LibraryFolderRead::LibraryFolderRead(std::string dir) : dir_(std::move(dir)) {
-    thread_ = std::thread([this] { listed_ = readFolder(dir_, files_); });
+    thread_ = std::thread([this] {
+        std::vector<FileRead> files;
+        const bool listed = listFolder(dir_, files);
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (state_ == kLeft) return;
+            files_ = std::move(files);
+            count_ = files_.size();
+            listed_ = listed;
+            state_ = kListed;
+        }
+        readClaimed();
+    });
 }
 
 LibraryFolderRead::~LibraryFolderRead() {
     if (thread_.joinable()) thread_.join();
 }
 
+void LibraryFolderRead::readClaimed() {
+    for (size_t i; (i = next_.fetch_add(1)) < count_;) {
+        readListed(files_[i]);
+        std::lock_guard<std::mutex> lock(m_);
+        if (++read_ == count_) changed_.notify_all();
+    }
+}
+
 bool LibraryFolderRead::wait(std::vector<FileRead>& files) {
-    if (thread_.joinable()) thread_.join();
+    {
+        // Not listed yet (the thread has not had a core): all of it here, the thread's part let go.
+        std::lock_guard<std::mutex> lock(m_);
+        if (state_ == kListing) {
+            state_ = kLeft;
+            return readFolder(dir_, files);
+        }
+    }
+    // The files no thread has begun are read here.
+    readClaimed();
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        changed_.wait(lock, [this] { return read_ == count_; });
+    }
     files = std::move(files_);
     return listed_;
 }

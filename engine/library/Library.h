@@ -2,9 +2,12 @@
 // The clip library: symbols described in JSON files (frames, layers of keyframes with child
 // instances, SVG leaf art, text fields, labels, frame actions, keyframe motion), and the one
 // registry that makes any class by name: the drawn symbol plus, optionally, a game class.
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
@@ -46,9 +49,16 @@ public:
 
 private:
     std::string dir_;
+    // Listed by the thread; then each file read by whichever of the thread and wait() claims it.
+    std::mutex m_;
+    std::condition_variable changed_;
+    enum { kListing, kListed, kLeft } state_ = kListing;
     std::vector<FileRead> files_;
     bool listed_ = false;
+    std::atomic<size_t> next_{0};
+    size_t count_ = 0, read_ = 0;
     std::thread thread_;
+    void readClaimed();
 };
 
 class Library {
