@@ -68,13 +68,25 @@ std::shared_ptr<Raster> stretchSource(int w, int h, Fill fill, unsigned seed) {
             const double ex = (x + 0.5 - w / 2.0) / (w * 0.35), ey = (y + 0.5 - h / 2.0) / (h * 0.35);
             uint32_t p = 0;
             switch (fill) {
-                case Fill::Transparent: p = 0; break;
-                case Fill::Opaque: p = 0xFF000000u | v; break;
-                case Fill::HalfTransparent: p = 0x80000000u | v; break;
-                case Fill::Random: p = v; break;
-                case Fill::BlobInClear: p = ex * ex + ey * ey < 1 ? v | 0x40000000u : 0; break;
+                case Fill::Transparent:
+                    p = 0;
+                    break;
+                case Fill::Opaque:
+                    p = 0xFF000000u | v;
+                    break;
+                case Fill::HalfTransparent:
+                    p = 0x80000000u | v;
+                    break;
+                case Fill::Random:
+                    p = v;
+                    break;
+                case Fill::BlobInClear:
+                    p = ex * ex + ey * ey < 1 ? v | 0x40000000u : 0;
+                    break;
                 // Alpha 0 everywhere but colour left in: such pixels are not skipped as empty.
-                case Fill::ColouredClear: p = (v & 7) == 0 ? v & 0x00FFFFFFu : 0; break;
+                case Fill::ColouredClear:
+                    p = (v & 7) == 0 ? v & 0x00FFFFFFu : 0;
+                    break;
             }
             stretchRow(r->surface(), y)[x] = p;
         }
@@ -88,15 +100,15 @@ TEST(LinearStretchTest, EveryWindowIsThePlainPerPixelStretchByteForByte) {
         int srcW, srcH, outW, outH;
     };
     const Case cases[] = {
-        {40, 30, 97, 71},    // grown
-        {40, 30, 13, 9},     // shrunk to a third
-        {180, 209, 165, 192}, {127, 148, 126, 147},  // a little smaller, as pets are drawn
-        {300, 7, 37, 3},     // shrunk eight times across
-        {1, 5, 20, 20},      {7, 1, 30, 4}, {1, 1, 5, 3},  // one-pixel columns and rows
-        {33, 17, 35, 19},    {16, 16, 16, 16}, {3, 2, 201, 90},  // odd widths, unchanged, grown a lot
+        {40, 30, 97, 71},                                             // grown
+        {40, 30, 13, 9},                                              // shrunk to a third
+        {180, 209, 165, 192}, {127, 148, 126, 147},                   // a little smaller, as pets are drawn
+        {300, 7, 37, 3},                                              // shrunk eight times across
+        {1, 5, 20, 20},       {7, 1, 30, 4},        {1, 1, 5, 3},     // one-pixel columns and rows
+        {33, 17, 35, 19},     {16, 16, 16, 16},     {3, 2, 201, 90},  // odd widths, unchanged, grown a lot
     };
-    const Fill fills[] = {Fill::Transparent,  Fill::Opaque,      Fill::HalfTransparent,
-                          Fill::Random,       Fill::BlobInClear, Fill::ColouredClear};
+    const Fill fills[] = {Fill::Transparent, Fill::Opaque,      Fill::HalfTransparent,
+                          Fill::Random,      Fill::BlobInClear, Fill::ColouredClear};
     for (const Case& c : cases) {
         for (const Fill fill : fills) {
             SCOPED_TRACE(std::to_string(c.srcW) + "x" + std::to_string(c.srcH) + " to " +
@@ -118,12 +130,13 @@ TEST(LinearStretchTest, EveryWindowIsThePlainPerPixelStretchByteForByte) {
                 bool same = true;
                 for (int y = 0; y < win.h && same; ++y)
                     for (int x = 0; x < win.w && same; ++x) {
-                        const uint32_t want = stretchReference(src->surface(), part, w, h, win.x + x, win.y + y);
+                        const uint32_t want =
+                            stretchReference(src->surface(), part, w, h, win.x + x, win.y + y);
                         const uint32_t got = stretchRow(out->surface(), y)[x];
                         if (got != want) {
                             same = false;
-                            ADD_FAILURE() << "window " << win.x << "," << win.y << " " << win.w << "x" << win.h
-                                          << ": pixel " << x << "," << y << " is " << std::hex << got
+                            ADD_FAILURE() << "window " << win.x << "," << win.y << " " << win.w << "x"
+                                          << win.h << ": pixel " << x << "," << y << " is " << std::hex << got
                                           << ", not " << want;
                         }
                     }
