@@ -182,6 +182,14 @@ inline U16x8 stretchWiden(uint32_t first, uint32_t second) {
     return stretchWiden(two);
 }
 
+// Four pixels' bytes (16 of them) in 16-bit lanes: the first two pixels', the last two's.
+inline U16x8 stretchLow(U8x16 q) {
+    return __builtin_convertvector(__builtin_shufflevector(q, q, 0, 1, 2, 3, 4, 5, 6, 7), U16x8);
+}
+inline U16x8 stretchHigh(U8x16 q) {
+    return __builtin_convertvector(__builtin_shufflevector(q, q, 8, 9, 10, 11, 12, 13, 14, 15), U16x8);
+}
+
 // One output pixel from its left and right source columns weighed vertically (lanes 0-3 and 4-7) and
 // its weights gx | fx << 16.
 inline uint32_t stretchAcross(U16x8 lr, uint32_t w) {
@@ -211,7 +219,7 @@ inline void stretchAcross4(const U16x8 lr[4], const uint32_t w[4], uint32_t* out
 }
 
 // One output row whose source columns are weighed vertically once each (a stretch that is not much
-// of a shrink): columns [c0, c1] of rows r0 and r1 (weights gy, fy) into v, pixel c at v[c - c0], then
+// of a shrink): columns [c0, c1] of rows r0 and r1 (weights gy, fy) into v, then
 // each output pixel from two of them. Columns transparent in both rows (all bytes 0) at either end
 // give transparent output without arithmetic.
 void stretchRowTwoPass(const uint32_t* r0, const uint32_t* r1, uint16_t gy, uint16_t fy, int c0, int c1,
@@ -232,7 +240,7 @@ void stretchRowTwoPass(const uint32_t* r0, const uint32_t* r1, uint16_t gy, uint
     }
     while (hi - 3 >= lo && clear4(hi - 3)) hi -= 4;
     while ((r0[hi] | r1[hi]) == 0) --hi;
-    // v holds two columns a lane vector; column c is its 16-bit lanes 4 * (c - c0) onwards.
+    // v holds two columns a lane vector; column c is its 16-bit lanes 4 * c onwards.
     auto* lanes = reinterpret_cast<uint16_t*>(v);
     auto weigh = [&](U16x8 top, U16x8 bottom) { return fy ? top * gy + bottom * fy : top << 7; };
     int c = lo;
@@ -240,26 +248,22 @@ void stretchRowTwoPass(const uint32_t* r0, const uint32_t* r1, uint16_t gy, uint
         U8x16 a, b;
         std::memcpy(&a, r0 + c, 16);
         std::memcpy(&b, r1 + c, 16);
-        const U16x8 t[2] = {
-            weigh(__builtin_convertvector(__builtin_shufflevector(a, a, 0, 1, 2, 3, 4, 5, 6, 7), U16x8),
-                  __builtin_convertvector(__builtin_shufflevector(b, b, 0, 1, 2, 3, 4, 5, 6, 7), U16x8)),
-            weigh(
-                __builtin_convertvector(__builtin_shufflevector(a, a, 8, 9, 10, 11, 12, 13, 14, 15), U16x8),
-                __builtin_convertvector(__builtin_shufflevector(b, b, 8, 9, 10, 11, 12, 13, 14, 15), U16x8))};
-        std::memcpy(lanes + 4 * (c - c0), t, 32);
+        const U16x8 t0 = weigh(stretchLow(a), stretchLow(b)), t1 = weigh(stretchHigh(a), stretchHigh(b));
+        std::memcpy(lanes + 4 * c, &t0, 16);
+        std::memcpy(lanes + 4 * c + 8, &t1, 16);
     }
     for (; c < hi; c += 2) {
         const U16x8 t = weigh(stretchWiden(r0 + c), stretchWiden(r1 + c));
-        std::memcpy(lanes + 4 * (c - c0), &t, 16);
+        std::memcpy(lanes + 4 * c, &t, 16);
     }
     if (c == hi) {
         // The last column alone; the one after it is transparent.
         const U16x8 t = stretchWiden(r0[c], 0) * gy + stretchWiden(r1[c], 0) * fy;
-        std::memcpy(lanes + 4 * (c - c0), &t, 16);
+        std::memcpy(lanes + 4 * c, &t, 16);
     } else {
-        std::memset(lanes + 4 * (hi + 1 - c0), 0, 8);
+        std::memset(lanes + 4 * (hi + 1), 0, 8);
     }
-    if (lo > c0) std::memset(lanes + 4 * (lo - 1 - c0), 0, 8);
+    if (lo > c0) std::memset(lanes + 4 * (lo - 1), 0, 8);
     // Output pixels whose two columns both lie outside [lo, hi] are transparent.
     const int xa = int(std::lower_bound(xi, xi + n, lo - 1) - xi);
     const int xb = int(std::upper_bound(xi + xa, xi + n, hi) - xi);
@@ -267,7 +271,7 @@ void stretchRowTwoPass(const uint32_t* r0, const uint32_t* r1, uint16_t gy, uint
     std::memset(o + xb, 0, size_t(n - xb) * 4);
     auto pair = [&](int x) {
         U16x8 t;
-        std::memcpy(&t, lanes + 4 * (xi[x] - c0), 16);
+        std::memcpy(&t, lanes + 4 * xi[x], 16);
         return t;
     };
     int x = xa;
@@ -311,7 +315,7 @@ void stretchLinear(const SDL_Surface* src, const SDL_Rect& part, int outW, int o
     const int c0 = xi[0], c1 = std::min(xi[size_t(n - 1)] + 1, part.w - 1);
     // Weighing every column in reach once pays while there are not many more of them than output pixels.
     const bool twoPass = c1 - c0 + 1 <= 2 * n;
-    std::vector<U16x8> columns(twoPass ? size_t(c1 - c0 + 4) / 2 : 0);
+    std::vector<U16x8> columns(twoPass ? size_t(c1 + 4) / 2 : 0);
     const auto* base = static_cast<const uint8_t*>(src->pixels) + part.y * src->pitch + part.x * 4;
     int lastY = -1, lastFy = -1;
     for (int y = 0; y < win.h; ++y) {
