@@ -4,6 +4,8 @@
 // - the scripted player with a one-line script (the game started to its first frame, then closed), with
 //   a new data folder each time (a fresh device) and with the folder of an earlier run (warm).
 // Both are started the same way (posix_spawn, dummy video and audio drivers) and waited for.
+// The ratios come from rounds that start the three one after another (minimal, warm, fresh), so a
+// stretch of a busy machine weighs on all three alike; each is the median of the rounds' times.
 // NIMBLETON_BENCH_PLAYER names another player to time (an earlier build, for a before-and-after figure).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -11,9 +13,12 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +111,44 @@ void BM_PlayerFirstFrameWarm(benchmark::State& state) {
     for (auto _ : state) runProcess(s.player(), home);
 }
 
+double msOf(const std::function<void()>& f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Rounds of the three starts in turn; false when one of them fails.
+bool alternatedRatios(int rounds) {
+    Scratch s;
+    fs::path warmHome = s.dir / "warm-home";
+    fs::create_directories(warmHome);
+    if (!runProcess(s.player(s.earlier), warmHome)) return false;
+    const std::vector<std::string> minimal = {(kBuild / "bench_sdl_minimal").string()};
+    std::vector<double> tMin, tWarm, tFresh;
+    bool ok = true;
+    for (int r = 0; r < rounds && ok; ++r) {
+        tMin.push_back(msOf([&] { ok = runProcess(minimal, s.dir) && ok; }));
+        tWarm.push_back(msOf([&] { ok = runProcess(s.player(), warmHome) && ok; }));
+        fs::path home = makeTemp("home");
+        tFresh.push_back(msOf([&] { ok = runProcess(s.player(), home) && ok; }));
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+    if (!ok) return false;
+    const double base = median(tMin);
+    std::printf("%d alternated rounds: minimal SDL process %.1f ms, player warm %.1f ms, fresh %.1f ms (medians)\n",
+                rounds, base, median(tWarm), median(tFresh));
+    std::printf("player to first frame, warm / minimal SDL process = %.2f (goal 2)\n", median(tWarm) / base);
+    std::printf("player to first frame, fresh device / minimal SDL process = %.2f (goal 3)\n",
+                median(tFresh) / base);
+    return true;
+}
+
 }  // namespace
 
 BENCHMARK(BM_SdlMinimalProcess)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -113,21 +156,14 @@ BENCHMARK(BM_PlayerFirstFrameFresh)->MinTime(1.0)->UseRealTime()->Unit(benchmark
 BENCHMARK(BM_PlayerFirstFrameWarm)->MinTime(1.0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // Five repetitions, ratios of their medians: one stretch of a shared machine moves a process's
-    // time by a quarter.
+    // The benchmarks one by one (five repetitions each), for their times; the ratios from rounds
+    // that alternate the three, which a shared machine's slow and quick stretches move alike.
     bench::RatioReporter rep;
     if (!bench::runWithRatios(argc, argv, rep)) return 1;
-    auto& t = rep.ns;
-    if (t.count("BM_SdlMinimalProcess")) {
-        double base = t["BM_SdlMinimalProcess"];
-        if (t.count("BM_PlayerFirstFrameWarm"))
-            std::printf("player to first frame, warm / minimal SDL process = %.2f (goal 2)\n",
-                        t["BM_PlayerFirstFrameWarm"] / base);
-        if (t.count("BM_PlayerFirstFrameFresh"))
-            std::printf("player to first frame, fresh device / minimal SDL process = %.2f (goal 3)\n",
-                        t["BM_PlayerFirstFrameFresh"] / base);
-    }
+    std::fflush(stdout);
+    const bool ok = alternatedRatios(40);
+    if (!ok) std::printf("a start failed: no ratios\n");
     std::fflush(stdout);
     benchmark::Shutdown();
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -145,8 +145,12 @@ const Raster::Spans* Raster::spansForDraw() const {
     if (spans_ && spansVersion_ == version_) return spans_.get();
     if (drawnVersion_ != version_) {
         drawnVersion_ = version_;
+        drawnInFrame_ = lastDrawn_;
         return nullptr;
     }
+    // Drawn again in the frame it changed in (a picture across several bands of the frame, or drawn
+    // twice): not yet known to stay, so not worth a scan.
+    if (drawnInFrame_ == lastDrawn_) return nullptr;
     const SDL_Surface* s = surface();
     if (!spans_) spans_ = std::make_unique<Spans>();
     spans_->spans.clear();

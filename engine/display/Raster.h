@@ -129,6 +129,7 @@ private:
     mutable std::unique_ptr<Spans> spans_;
     mutable uint64_t spansVersion_ = 0;
     mutable uint64_t drawnVersion_ = 0;
+    mutable uint64_t drawnInFrame_ = 0;
     mutable uint64_t lastDrawn_ = 0;
 };
 

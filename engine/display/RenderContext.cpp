@@ -284,7 +284,11 @@ void RenderContext::finish() {
                     break;
                 }
             }
-            if (!hidden) c.shows->markDrawn(cache.frame());
+            if (!hidden) {
+                c.shows->markDrawn(cache.frame());
+                // The picture drawn for it (a glow's halo) as well.
+                if (c.raster && c.raster != c.shows) c.raster->markDrawn(cache.frame());
+            }
         }
         if (c.covers && covering.size() < 8) covering.push_back(c.bounds);
     }

@@ -16,8 +16,10 @@ TextureCache::~TextureCache() {
 const Raster* TextureCache::scaled(const Raster& r, const SDL_Rect& part, int w, int h, const SDL_Rect& win) {
     ScaledKey key{r.uid(), r.version(), part.x, part.y, part.w, part.h, w, h, win.x, win.y, win.w, win.h};
     auto it = scaled_.find(key);
+    // Marked drawn in this frame, as the pictures they stand for are.
     if (it != scaled_.end()) {
         it->second.lastFrame = frame_;
+        it->second.raster->markDrawn(frame_);
         return it->second.raster.get();
     }
     auto out = Raster::create(win.w, win.h);
@@ -25,6 +27,7 @@ const Raster* TextureCache::scaled(const Raster& r, const SDL_Rect& part, int w,
     stretchLinear(r.surface(), part, w, h, win, out->surface());
     // Stretching keeps alpha 255 where every source pixel has it.
     out->setOpaque(r.opaque());
+    out->markDrawn(frame_);
     scaled_[key] = {out, frame_};
     return out.get();
 }

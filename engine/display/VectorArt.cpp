@@ -130,22 +130,31 @@ uint64_t fnv64(const void* data, size_t n, uint64_t h = 0xCBF29CE484222325ull) {
 // A checksum of packed rows of pixels: four independent FNV-style lanes over 64-bit words (two pixels
 // each), so the multiplies overlap, folded together with the pixel count. Any changed, lost or
 // added byte of an entry changes it (short of a deliberate forgery, which the cache need not resist).
-uint64_t pixelSum(const uint32_t* px, uint32_t w, uint32_t rows) {
+// With `opaque`, whether every pixel has alpha 255 is found in the same pass.
+uint64_t pixelSum(const uint32_t* px, uint32_t w, uint32_t rows, bool* opaque = nullptr) {
     const size_t n = size_t(w) * rows;
     const size_t words = n / 2;
     uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
                         0x27D4EB2F165667C5ull};
     constexpr uint64_t kPrime = 0x100000001B3ull;
+    uint64_t all = ~0ull;
     size_t i = 0;
     for (; i + 4 <= words; i += 4)
         for (int k = 0; k < 4; ++k) {
             uint64_t v;
             std::memcpy(&v, px + 2 * (i + size_t(k)), sizeof v);
             lane[k] = (lane[k] ^ v) * kPrime;
+            all &= v;
         }
     uint64_t h = n;
     for (int k = 0; k < 4; ++k) h = (h ^ (lane[k] ^ (lane[k] >> 29))) * kPrime;
-    for (size_t j = 2 * i; j < n; ++j) h = (h ^ px[j]) * kPrime;
+    uint32_t tail = ~0u;
+    for (size_t j = 2 * i; j < n; ++j) {
+        h = (h ^ px[j]) * kPrime;
+        tail &= px[j];
+    }
+    if (opaque)
+        *opaque = (all & 0xFF000000FF000000ull) == 0xFF000000FF000000ull && (tail & 0xFF000000u) == 0xFF000000u;
     return h ^ (h >> 32);
 }
 
@@ -216,8 +225,9 @@ bool headFits(const CacheHead& head, int w, int h, int step, uint64_t content) {
 // exactly the two, so a short or long file is refused before any pixel is read. The picture's size
 // is the header's.
 SDL_Surface* loadEntry(const std::filesystem::path& p, int w, int h, int step, uint64_t content,
-                       CacheHead& head, bool& present) {
+                       CacheHead& head, bool& present, bool& opaque) {
     present = false;
+    opaque = false;
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     present = true;
@@ -237,7 +247,7 @@ SDL_Surface* loadEntry(const std::filesystem::path& p, int w, int h, int step, u
         got += n > 0 ? size_t(n) : 0;
     }
     ::close(fd);
-    if (s && ok) ok = pixelSum(static_cast<const uint32_t*>(s->pixels), head.w, head.h) == head.pixels;
+    if (s && ok) ok = pixelSum(static_cast<const uint32_t*>(s->pixels), head.w, head.h, &opaque) == head.pixels;
     if (!ok && s) SDL_FreeSurface(s);
     return ok ? s : nullptr;
 }
@@ -266,6 +276,7 @@ bool parseEntryName(const std::string& name, EntryName& e) {
 struct ReadAhead {
     SDL_Surface* pixels = nullptr;
     CacheHead head{};
+    bool opaque = false;
 };
 
 struct StartupArt {
@@ -316,12 +327,14 @@ void noteFirstFrameEntry(const std::filesystem::path& p) {
 }
 
 // Pixels read ahead for the entry, when they fit the picture asked for.
-SDL_Surface* takeReadAhead(const std::filesystem::path& p, int w, int h, int step, uint64_t content) {
+SDL_Surface* takeReadAhead(const std::filesystem::path& p, int w, int h, int step, uint64_t content,
+                           bool& opaque) {
     auto& d = startupArt();
     auto it = d.ahead.find(p.filename().string());
     if (it == d.ahead.end()) return nullptr;
     ReadAhead got = it->second.get();
     d.ahead.erase(it);
+    opaque = got.opaque;
     if (got.pixels && headFits(got.head, w, h, step, content)) return got.pixels;
     if (got.pixels) SDL_FreeSurface(got.pixels);
     return nullptr;
@@ -345,7 +358,8 @@ void VectorArt::readAhead() {
         d.ahead.emplace(name, std::async(std::launch::async, [file = folder / name, e] {
                             ReadAhead r;
                             bool present = false;
-                            r.pixels = loadEntry(file, e.w, e.h, e.step, e.content, r.head, present);
+                            r.pixels =
+                                loadEntry(file, e.w, e.h, e.step, e.content, r.head, present, r.opaque);
                             return r;
                         }));
     }
@@ -355,13 +369,14 @@ void VectorArt::readAhead() {
 }
 
 SDL_Surface* VectorArt::readCacheFile(const std::filesystem::path& p, int w, int h, int step,
-                                      uint64_t content) {
+                                      uint64_t content, bool& opaque) {
+    opaque = false;
     if (p.empty()) return nullptr;
     noteFirstFrameEntry(p);
-    if (SDL_Surface* ahead = takeReadAhead(p, w, h, step, content)) return ahead;
+    if (SDL_Surface* ahead = takeReadAhead(p, w, h, step, content, opaque)) return ahead;
     CacheHead head{};
     bool present = false;
-    SDL_Surface* s = loadEntry(p, w, h, step, content, head, present);
+    SDL_Surface* s = loadEntry(p, w, h, step, content, head, present, opaque);
     if (!s && present) {
         std::error_code ec;
         if (!earlierFormat(head.magic))
@@ -538,11 +553,15 @@ bool VectorArt::rasterizeBand(int step, SDL_Surface* into, int y0, int rows) con
     return ok;
 }
 
-RasterPtr VectorArt::fromPixels(SDL_Surface* s, int step, bool fromDisk) {
+RasterPtr VectorArt::fromPixels(SDL_Surface* s, int step, bool fromDisk, bool opaqueFromDisk) {
     RasterPtr r = Raster::adopt(s);
     if (!r) return nullptr;
     r->touch();
-    r->noteOpacity();
+    // Read from disk, the opacity was found with the checksum (on the thread that read it ahead).
+    if (fromDisk)
+        r->setOpaque(opaqueFromDisk);
+    else
+        r->noteOpacity();
     if (!fromDisk) {
         std::filesystem::path file = cacheFile(step);
         noteFirstFrameEntry(file);
@@ -591,9 +610,9 @@ RasterPtr VectorArt::rasterize(int step) {
         partial_.erase(part);
     }
     SDL_Surface* s = nullptr;
-    bool fromDisk = false;
+    bool fromDisk = false, opaque = false;
     if (!p) {
-        s = readCacheFile(cacheFile(step), rw0, rh, step, contentHash());
+        s = readCacheFile(cacheFile(step), rw0, rh, step, contentHash(), opaque);
         fromDisk = s != nullptr;
         // A large picture is made in the bands it is made in ahead, whether or not it was begun.
         if (!s && bandCount(step) > 1) p = beginBands(step);
@@ -613,7 +632,7 @@ RasterPtr VectorArt::rasterize(int step) {
         ++counter();
         if (!s) return nullptr;
     }
-    return fromPixels(s, step, fromDisk);
+    return fromPixels(s, step, fromDisk, opaque);
 }
 
 bool VectorArt::onDiskOnly(int step) const {

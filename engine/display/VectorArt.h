@@ -102,15 +102,16 @@ private:
     bool nextBand(int step, Partial& p) const;
     bool onDiskOnly(int step) const;
     RasterPtr rasterize(int step);
-    RasterPtr fromPixels(SDL_Surface* s, int step, bool fromDisk);
+    RasterPtr fromPixels(SDL_Surface* s, int step, bool fromDisk, bool opaqueFromDisk = false);
     // Lets a picture of a step let go of its pixels once a GPU texture holds them: made again here.
     void offerRemake(Raster& r, int step);
     // Rasterizes rows [y0, y0 + rows) of a step into `into` (ARGB8888, the whole picture's size).
     bool rasterizeBand(int step, SDL_Surface* into, int y0, int rows) const;
     std::string bandSvg(double y, double height) const;
     std::pair<int, int> rasterSize(int step) const;
+    // The entry's pixels, or null; `opaque` says whether every pixel of them has alpha 255.
     static SDL_Surface* readCacheFile(const std::filesystem::path& p, int w, int h, int step,
-                                      uint64_t content);
+                                      uint64_t content, bool& opaque);
     void writeCacheFile(const std::filesystem::path& p, const SDL_Surface* s, int step, uint64_t content);
     mutable std::vector<std::future<void>> writes_;  // disk cache entries being written
     void waitWrites() const;

@@ -1,7 +1,12 @@
 #include "engine/library/Library.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -27,13 +32,28 @@ namespace {
 constexpr const char* ART_PREFIX = "@art:";
 constexpr const char* TEXT_PREFIX = "@text:";
 
+// The whole file in as few reads as its size takes (it may still grow or shrink while it is read).
 bool readFile(const std::string& path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    out = ss.str();
-    return true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    out.resize(size_t(st.st_size) + 1);
+    size_t got = 0;
+    for (;;) {
+        if (got == out.size()) out.resize(out.size() * 2);
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            out.resize(got);
+            return n == 0;
+        }
+        got += size_t(n);
+    }
 }
 
 double num(const nlohmann::json& j, const char* key, double def) {

@@ -278,8 +278,9 @@ TEST(TurnTest, TurnedAndScaledDrawsAreThePlainPerPixelFormExactly) {
                      std::to_string(c.sy));
         const Matrix m = Matrix::translate(400.3, 300.7) * Matrix::rotateDeg(c.degrees) *
                          Matrix::scale(c.sx, c.sy) * Matrix::translate(-45, -35);
-        // Twice: the second draw of an unchanged picture passes over its empty blocks.
+        // Twice, a frame apart: the second draw of an unchanged picture passes over its empty blocks.
         for (int draw = 0; draw < 2; ++draw) {
+            pic->markDrawn(uint64_t(draw) + 1);
             Surface got, want;
             std::mt19937 rng(5);
             for (int y = 0; y < H; ++y)

@@ -64,10 +64,41 @@ TEST(StartupArtTest, TheFirstFramesPicturesAreListedAndReadAheadNextStart) {
 
     start(dir.path(), [&] {
         const uint64_t made = VectorArt::rasterizations();
-        expectPicture(VectorArt::fromSvg(kSvg, "test")->rasterAt(1.0));
+        RasterPtr r = VectorArt::fromSvg(kSvg, "test")->rasterAt(1.0);
+        expectPicture(r);
         EXPECT_EQ(VectorArt::rasterizations(), made) << "read, not made again";
+        EXPECT_TRUE(r->opaque()) << "every pixel of the sky is opaque";
     });
     EXPECT_EQ(readAll(list), entry.filename().string() + "\n");
+}
+
+// A picture read back knows whether it is opaque, read ahead or in the frame: a picture with
+// transparent corners is blended, a full one copied.
+TEST(StartupArtTest, PicturesReadBackKnowWhetherTheyAreOpaque) {
+    Platform platform(true);
+    enginetest::TempDir dir;
+    const std::string round =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 300 200'><circle cx='150' cy='100' r='90' "
+        "fill='#FF8FAB'/></svg>";
+    start(dir.path(), [&] {
+        EXPECT_TRUE(VectorArt::fromSvg(kSvg, "sky")->rasterAt(1.0)->opaque());
+        EXPECT_FALSE(VectorArt::fromSvg(round, "round")->rasterAt(1.0)->opaque());
+    });
+    // Read ahead (both were in the first frame), then read again in the frame once the first
+    // pictures are gone.
+    start(dir.path(), [&] {
+        const uint64_t made = VectorArt::rasterizations();
+        for (int time = 0; time < 2; ++time) {
+            auto sky = VectorArt::fromSvg(kSvg, "sky"), ball = VectorArt::fromSvg(round, "round");
+            RasterPtr a = sky->rasterAt(1.0), b = ball->rasterAt(1.0);
+            ASSERT_TRUE(a && b);
+            EXPECT_TRUE(a->opaque()) << "time " << time;
+            EXPECT_FALSE(b->opaque()) << "time " << time;
+            EXPECT_EQ(b->pixel(150, 100), 0xFFFF8FABu);
+            EXPECT_EQ(b->pixel(2, 2), 0u);
+        }
+        EXPECT_EQ(VectorArt::rasterizations(), made) << "all read back";
+    });
 }
 
 // The list is only a hint: lines that are not an entry's name (a path out of the folder, a huge line,
