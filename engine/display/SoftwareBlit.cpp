@@ -165,7 +165,6 @@ struct StretchAxis {
 
 // The stretch weighs each byte of the four neighbours vertically, c00 * gy + c10 * fy (at most
 // 255 * 128, so 16 bits hold it), then across, l * gx + r * fx in 32 bits, rounded down once: >> 14.
-typedef uint16_t U16x4 __attribute__((vector_size(8)));
 typedef uint32_t U32x4 __attribute__((vector_size(16)));
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
 typedef uint8_t U8x8 __attribute__((vector_size(8)));
