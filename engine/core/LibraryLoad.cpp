@@ -2,10 +2,26 @@
 
 #include <dlfcn.h>
 
+#include "engine/core/Run.h"
+
 namespace engine {
+
+namespace {
+// The load begun last, known while it lives (its token expires with it).
+struct LatestLoad {
+    LibraryLoad* load = nullptr;
+    std::weak_ptr<const bool> alive;
+};
+}  // namespace
+
+LibraryLoad* LibraryLoad::latest() {
+    const LatestLoad& l = run().state<LatestLoad>();
+    return !l.alive.expired() && l.load && !l.load->done() ? l.load : nullptr;
+}
 
 LibraryLoad::LibraryLoad(std::vector<std::string> names, Fill fill, LibraryLoad* after)
     : names_(std::move(names)), fill_(std::move(fill)) {
+    run().state<LatestLoad>() = {this, alive_};
     // A load that follows another follows the thread that one runs on.
     LibraryLoad* host = after && !after->done() && after->host_ ? after->host_ : after;
     if (host) {

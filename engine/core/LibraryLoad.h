@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,6 +45,9 @@ public:
 
     // The named function of an opened library, or null.
     static void* symbol(void* handle, const char* name);
+    // The load of this run begun last, while it is still going (null otherwise): a load begun later
+    // follows it, so it neither starts a thread while a library is being opened nor waits to.
+    static LibraryLoad* latest();
 
 private:
     std::vector<std::string> names_;
@@ -57,6 +61,7 @@ private:
     std::vector<LibraryLoad*> next_;
     bool closed_ = false;
     LibraryLoad* host_ = nullptr;  // the load whose thread runs this one, when it follows one
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     std::thread thread_;
     void load();
     void serve();

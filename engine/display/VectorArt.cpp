@@ -7,13 +7,19 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -285,13 +291,54 @@ struct StartupArt {
         std::map<std::string, std::future<ReadAhead>> ahead;
         std::vector<std::string> listed, used;
         bool begun = false;
+        // The threads that read the entries ahead stay until the first frames are over, to make the
+        // first screen's pictures that are not on disk (threads are started before the libraries
+        // are opened: a thread cannot start while one is being opened).
+        std::vector<std::thread> readers;
+        std::mutex m;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> jobs;
+        bool closing = false;
+        bool open() {
+            std::lock_guard<std::mutex> lock(m);
+            return !readers.empty() && !closing;
+        }
+        void post(std::function<void()> job) {
+            {
+                std::lock_guard<std::mutex> lock(m);
+                jobs.push_back(std::move(job));
+            }
+            wake.notify_one();
+        }
+        // After its own reads: the jobs posted, until the pool closes and none is left.
+        void serve() {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock<std::mutex> lock(m);
+                    wake.wait(lock, [this] { return closing || !jobs.empty(); });
+                    if (jobs.empty()) return;
+                    job = std::move(jobs.front());
+                    jobs.pop_front();
+                }
+                job();
+            }
+        }
         void drop() {
             for (auto& [name, f] : ahead)
                 if (SDL_Surface* s = f.get().pixels) SDL_FreeSurface(s);
             ahead.clear();
+            {
+                // No more jobs; those posted are done (a picture the frame made itself meanwhile is
+                // passed over), then the threads end. The run waits for them at its end.
+                std::lock_guard<std::mutex> lock(m);
+                closing = true;
+            }
+            wake.notify_all();
         }
         ~Data() {
             drop();
+            for (auto& t : readers) t.join();
             std::sort(used.begin(), used.end());
             used.erase(std::unique(used.begin(), used.end()), used.end());
             if (used.size() > kStartupListMax) used.resize(kStartupListMax);
@@ -319,7 +366,7 @@ void noteFirstFrameEntry(const std::filesystem::path& p) {
     if (p.empty()) return;
     auto& d = startupArt();
     if (run().clock().frameCount() > 1) {
-        if (!d.ahead.empty()) d.drop();
+        if (!d.ahead.empty() || d.open()) d.drop();
         return;
     }
     d.used.push_back(p.filename().string());
@@ -349,19 +396,44 @@ void VectorArt::readAhead() {
     const fs::path folder = cacheFolder();
     std::ifstream f;
     if (!folder.empty()) f.open(folder / kStartupList);
+    struct Job {
+        fs::path file;
+        EntryName e;
+        std::promise<ReadAhead> done;
+    };
+    std::vector<Job> jobs;
     std::string name;
     while (d.listed.size() < kStartupListMax && std::getline(f, name)) {
         EntryName e;
         // A line that is not an entry's name is passed over (the list is only a hint).
         if (!parseEntryName(name, e) || d.ahead.count(name)) continue;
         d.listed.push_back(name);
-        d.ahead.emplace(name, std::async(std::launch::async, [file = folder / name, e] {
-                            ReadAhead r;
-                            bool present = false;
-                            r.pixels =
-                                loadEntry(file, e.w, e.h, e.step, e.content, r.head, present, r.opaque);
-                            return r;
-                        }));
+        jobs.push_back({folder / name, e, {}});
+        d.ahead.emplace(name, jobs.back().done.get_future());
+    }
+    // Two threads (a thread costs as much to start as a small entry to read): the largest entry on
+    // one, the others one after another on the other.
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+        return int64_t(a.e.w) * a.e.h > int64_t(b.e.w) * b.e.h;
+    });
+    auto read = [&d](std::vector<Job> mine) {
+        for (Job& j : mine) {
+            ReadAhead r;
+            bool present = false;
+            r.pixels = loadEntry(j.file, j.e.w, j.e.h, j.e.step, j.e.content, r.head, present, r.opaque);
+            j.done.set_value(r);
+        }
+        d.serve();
+    };
+    std::vector<Job> rest;
+    if (!jobs.empty()) {
+        rest.assign(std::make_move_iterator(jobs.begin() + 1), std::make_move_iterator(jobs.end()));
+        jobs.resize(1);
+    }
+    // Two threads when there is a data folder (the first frame's pictures may be made on them).
+    if (!folder.empty() || !jobs.empty()) {
+        d.readers.emplace_back(read, std::move(jobs));
+        d.readers.emplace_back(read, std::move(rest));
     }
     std::sort(d.listed.begin(), d.listed.end());
     // The image library next: its threads are started, and the first picture not on disk needs it.
@@ -397,9 +469,10 @@ void VectorArt::writeCacheFile(const std::filesystem::path& p, const SDL_Surface
     for (int y = 0; y < s->h; ++y)
         std::memcpy(bytes->data() + sizeof head + size_t(y) * s->w * 4,
                     static_cast<const char*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
-    // The checksum, the file and the pruning on a thread of their own, off the frame that made the
-    // picture; the copy above is all the frame pays. cacheFile() waits for writes in progress.
-    writes_.push_back(std::async(std::launch::async, [p, bytes, head]() mutable {
+    // The checksum, the file and the pruning on a thread, off the frame that made the picture; the
+    // copy above is all the frame pays. cacheFile() waits for writes in progress. During the start
+    // the start's threads take them (a thread started while a library is opened waits for it).
+    auto write = [p, bytes, head]() mutable {
         head.pixels =
             pixelSum(reinterpret_cast<const uint32_t*>(bytes->data() + sizeof head), head.w, head.h);
         std::memcpy(bytes->data(), &head, sizeof head);
@@ -419,7 +492,15 @@ void VectorArt::writeCacheFile(const std::filesystem::path& p, const SDL_Surface
             return;
         }
         pruneCache(p.parent_path());
-    }));
+    };
+    auto& d = startupArt();
+    if (d.open()) {
+        auto task = std::make_shared<std::packaged_task<void()>>(std::move(write));
+        writes_.push_back(task->get_future());
+        d.post([task] { (*task)(); });
+    } else {
+        writes_.push_back(std::async(std::launch::async, std::move(write)));
+    }
 }
 
 void VectorArt::waitWrites() const {
@@ -623,6 +704,7 @@ RasterPtr VectorArt::rasterize(int step) {
         ++counter();
         s = std::exchange(p->pixels, nullptr);
     }
+    if (!s && !p && (s = takeMadeAhead(step))) ++counter();
     if (!s) {
         // Small, or bands that did not come out: the picture whole.
         SDL_RWops* rw = SDL_RWFromConstMem(svg_.data(), int(svg_.size()));
@@ -655,6 +737,64 @@ bool VectorArt::hideUntilMade(int step, uint64_t untilFrame) {
     hiddenUntil_[step] = untilFrame;
     noteFirstFrameEntry(cacheFile(step));
     return true;
+}
+
+// A picture made on one of the start's threads: waiting for a thread, being made, made, or left to
+// the frame (which never waits for a thread: one may be held up while a library is opened).
+struct VectorArt::MadeAhead {
+    enum State { kWaiting, kMaking, kMade, kLeft };
+    std::mutex m;
+    State state = kWaiting;
+    SDL_Surface* pixels = nullptr;  // once made, until taken
+    ~MadeAhead() {
+        if (pixels) SDL_FreeSurface(pixels);
+    }
+};
+
+void VectorArt::makeAhead(int step) {
+    auto& d = startupArt();
+    if (!d.open() || run().clock().frameCount() > 1 || rasters_.count(step) || partial_.count(step) ||
+        madeAhead_.count(step) || bandCount(step) > 1)
+        return;
+    std::filesystem::path file = cacheFile(step);
+    std::error_code ec;
+    if (!file.empty() && std::filesystem::exists(file, ec)) return;
+    const ImageApi* api = ImageApi::get();
+    if (!api) return;
+    auto job = std::make_shared<MadeAhead>();
+    madeAhead_[step] = job;
+    auto [w, h] = pixelSize(step);
+    d.post([job, svg = svg_, w = w, h = h, load = api->IMG_LoadSizedSVG_RW] {
+        {
+            std::lock_guard<std::mutex> lock(job->m);
+            if (job->state != MadeAhead::kWaiting) return;
+            job->state = MadeAhead::kMaking;
+        }
+        SDL_Surface* s = nullptr;
+        if (SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()))) {
+            s = load(rw, w, h);
+            SDL_RWclose(rw);
+        }
+        std::lock_guard<std::mutex> lock(job->m);
+        if (job->state == MadeAhead::kMaking) {
+            job->pixels = s;
+            job->state = MadeAhead::kMade;
+        } else if (s) {
+            SDL_FreeSurface(s);
+        }
+    });
+}
+
+SDL_Surface* VectorArt::takeMadeAhead(int step) {
+    auto it = madeAhead_.find(step);
+    if (it == madeAhead_.end()) return nullptr;
+    std::shared_ptr<MadeAhead> job = std::move(it->second);
+    madeAhead_.erase(it);
+    std::lock_guard<std::mutex> lock(job->m);
+    if (job->state == MadeAhead::kMade) return std::exchange(job->pixels, nullptr);
+    // Not made yet: made here, as any picture; a thread still making it lets its pixels go.
+    job->state = MadeAhead::kLeft;
+    return nullptr;
 }
 
 bool VectorArt::hidden(int step) const {

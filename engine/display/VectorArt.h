@@ -43,6 +43,10 @@ public:
     // it is made in the frame that draws it, as any picture). Says whether the step is hidden.
     bool hideUntilMade(int step, uint64_t untilFrame);
     bool hidden(int step) const;
+    // For a picture on the first screen of a start: a small picture of a step that is neither made
+    // nor on disk is made on one of the start's threads meanwhile; its first draw takes it from
+    // there (or makes it itself when no thread has begun it). The same pixels either way.
+    void makeAhead(int step);
     // Lets go of pictures not drawn since frame `before` that the disk cache holds (they are read
     // again when next drawn), so a screen's art does not stay in memory after the screen. Pictures
     // something else still holds are kept.
@@ -92,6 +96,9 @@ private:
     };
     std::map<int, std::unique_ptr<Partial>> partial_;
     std::map<int, uint64_t> hiddenUntil_;  // steps drawn as nothing until made, to the frame given
+    struct MadeAhead;
+    std::map<int, std::shared_ptr<MadeAhead>> madeAhead_;  // steps being made on the start's threads
+    SDL_Surface* takeMadeAhead(int step);
     bool prepareStep(int step, double budgetMs);
     // The bands of rows a large picture is made in: their number is a function of the picture's size
     // alone, so a picture is the same pixels however its making was spread over frames (1: made whole).

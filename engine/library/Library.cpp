@@ -56,6 +56,17 @@ bool readFile(const std::string& path, std::string& out) {
     }
 }
 
+// A member of an object as value() gives it, without copying it: `otherwise` when it is not there
+// (and value()'s error on a value that is not an object).
+const nlohmann::json& memberOr(const nlohmann::json& j, const char* key, const nlohmann::json& otherwise) {
+    if (!j.is_object()) {
+        (void)j.value(key, otherwise);
+        return otherwise;
+    }
+    auto it = j.find(key);
+    return it != j.end() ? *it : otherwise;
+}
+
 double num(const nlohmann::json& j, const char* key, double def) {
     auto it = j.find(key);
     return (it != j.end() && it->is_number()) ? it->get<double>() : def;
@@ -147,6 +158,9 @@ bool Library::queueArt(const std::string& name, uint64_t hideFrames) {
         if (job.hidden) hiddenArt_.push_back(job);
         hid = hid || job.hidden;
     }
+    // The first screen's small pictures are made on the start's threads meanwhile.
+    for (size_t i = first; hideFrames && i < prepareQueue_.size(); ++i)
+        if (auto a = prepareQueue_[i].art.lock(); a && !prepareQueue_[i].hidden) a->makeAhead(prepareQueue_[i].step);
     return hid;
 }
 
@@ -321,10 +335,11 @@ std::vector<std::string> Library::loadFolder(const std::string& dir, const std::
     }
     // Files read at once: all of them, or those whose names could not be found without reading.
     std::vector<std::string> origins;
+    std::vector<bool> named(files_.size(), false);
+    for (auto& [n, at] : fileOfSymbol_)
+        if (at < named.size()) named[at] = true;
     for (size_t i = first; i < files_.size(); ++i) {
-        bool named = false;
-        for (auto& [n, at] : fileOfSymbol_) named = named || at == i;
-        if (named) continue;
+        if (named[i]) continue;
         auto e = loadFile(i);
         errors.insert(errors.end(), e.begin(), e.end());
         origins.push_back(files_[i].name);
@@ -458,11 +473,15 @@ std::vector<std::string> Library::loadJson(const std::string& text, const std::s
         }
         auto tl = std::make_shared<Timeline>();
         bool ok = true;
-        nlohmann::json layers = sj.value("layers", nlohmann::json::array());
+        const nlohmann::json noList = nlohmann::json::array();
+        const nlohmann::json* layersAt = &memberOr(sj, "layers", noList);
+        nlohmann::json oneLayer;
         if (sj.contains("children")) {
-            layers = nlohmann::json::array(
+            oneLayer = nlohmann::json::array(
                 {{{"name", "main"}, {"keyframes", {{{"frame", 1}, {"children", sj["children"]}}}}}});
+            layersAt = &oneLayer;
         }
+        const nlohmann::json& layers = *layersAt;
         if (!layers.is_array()) {
             fail(where + ": \"layers\" is not a list");
             continue;
@@ -471,12 +490,12 @@ std::vector<std::string> Library::loadJson(const std::string& text, const std::s
         for (auto& lj : layers) {
             Layer layer;
             layer.name = lj.value("name", "");
-            for (auto& kj : lj.value("keyframes", nlohmann::json::array())) {
+            for (auto& kj : memberOr(lj, "keyframes", noList)) {
                 Keyframe kf;
                 kf.frame = std::max(1, kj.value("frame", 1));
                 lastFrame = std::max(lastFrame, kf.frame);
                 int index = 0;
-                for (auto& cj : kj.value("children", nlohmann::json::array())) {
+                for (auto& cj : memberOr(kj, "children", noList)) {
                     InstanceSpec s;
                     s.name = cj.value("name", "");
                     if (cj.contains("art")) {

@@ -4,11 +4,12 @@ namespace engine {
 
 std::vector<std::string> CurlApi::defaultNames() { return {"libcurl.so.4", "libcurl.so", "libcurl.4.dylib"}; }
 
-std::unique_ptr<LibraryLoad> CurlApi::load(CurlApi& api, std::vector<std::string> names) {
+std::unique_ptr<LibraryLoad> CurlApi::load(CurlApi& api, std::vector<std::string> names, LibraryLoad* after) {
     // The one-time set-up (TLS among it) is part of the load, off the frame thread.
     auto init = [&api] { return api.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; };
 #if NIMBLETON_LINK_CURL
     (void)names;
+    (void)after;
     return std::make_unique<LibraryLoad>([&api, init](void*) {
 #define NIMBLETON_CURL_LINKED(f) api.f = &::f;
         NIMBLETON_CURL_FUNCTIONS(NIMBLETON_CURL_LINKED)
@@ -24,7 +25,7 @@ std::unique_ptr<LibraryLoad> CurlApi::load(CurlApi& api, std::vector<std::string
         NIMBLETON_CURL_FUNCTIONS(NIMBLETON_CURL_LOOKUP)
 #undef NIMBLETON_CURL_LOOKUP
         return all && init();
-    });
+    }, after);
 #endif
 }
 

@@ -51,7 +51,9 @@ struct CurlApi {
     static std::vector<std::string> defaultNames();
     // Starts filling `api` (and libcurl's one-time set-up) from the first of `names` that loads; with
     // NIMBLETON_LINK_CURL the names are not used and the table is filled at once.
-    static std::unique_ptr<LibraryLoad> load(CurlApi& api, std::vector<std::string> names);
+    // `after`: a load still going that this one follows on its thread (see LibraryLoad).
+    static std::unique_ptr<LibraryLoad> load(CurlApi& api, std::vector<std::string> names,
+                                             LibraryLoad* after = nullptr);
 };
 
 }  // namespace engine

@@ -178,7 +178,8 @@ public:
             // before the load maps its thirty-odd libraries (which slowed that frame by a third).
             if (!load_) {
                 if (polls_ < 2) return false;
-                load_ = CurlApi::load(api_, std::move(libraryNames_));
+                // Behind the loads still going (the fonts', ICU's): no thread start waits for them.
+                load_ = CurlApi::load(api_, std::move(libraryNames_), LibraryLoad::latest());
             }
             if (!load_->done()) return false;
             if (load_->wait() && (multi_ = api_.curl_multi_init())) {

@@ -372,18 +372,24 @@ void FontRegistry::prepare(TTF_Font* f, unicode::Script script, bool rtl) {
     ttf_->TTF_SetFontDirection(f, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
 }
 
-SDL_Surface* FontRegistry::drawText(const Face& face, int px, int outlinePx, unicode::Script script, bool rtl,
-                                    const std::string& utf8, SDL_Color color) {
-    if (utf8.empty()) return nullptr;
+TextPicture FontRegistry::drawPicture(const Face& face, int px, int outlinePx, unicode::Script script, bool rtl,
+                                      const std::string& utf8, SDL_Color color) {
+    if (utf8.empty()) return {};
     std::string key;
     if (!pictures_.folder().empty()) key = drawingKey(face, px, outlinePx, script, rtl, utf8, color);
-    if (SDL_Surface* kept = pictures_.read(key)) return kept;
+    if (TextPicture kept = pictures_.read(key)) return kept;
     TTF_Font* f = font(face, px, outlinePx);
-    if (!f) return nullptr;
+    if (!f) return {};
     prepare(f, script, rtl);
     SDL_Surface* s = ttf_->TTF_RenderUTF8_Blended(f, utf8.c_str(), color);
     if (s && !key.empty()) pictures_.write(key, s);
-    return s;
+    return TextPicture(s);
+}
+
+SDL_Surface* FontRegistry::drawText(const Face& face, int px, int outlinePx, unicode::Script script, bool rtl,
+                                    const std::string& utf8, SDL_Color color) {
+    TextPicture p = drawPicture(face, px, outlinePx, script, rtl, utf8, color);
+    return p.argb() ? p.release() : p.toSurface();
 }
 
 void FontRegistry::setDiskCache(const std::filesystem::path& folder) { pictures_ = TextPictures(folder); }

@@ -88,6 +88,10 @@ public:
     // nothing to draw). From the disk when it was drawn so at an earlier start (see setDiskCache).
     SDL_Surface* drawText(const Face& face, int pixelSize, int outlinePx, unicode::Script script, bool rtl,
                           const std::string& utf8, SDL_Color color);
+    // The same drawing as a text picture: one read back from the disk stays one colour and its
+    // alpha, to be blended as it is.
+    TextPicture drawPicture(const Face& face, int pixelSize, int outlinePx, unicode::Script script, bool rtl,
+                            const std::string& utf8, SDL_Color color);
     // A font's ascent in pixels, as the font library gives it.
     int ascent(TTF_Font* f);
     // Large drawn texts are kept in this folder between starts (TextPictures); empty (the default):

@@ -445,10 +445,12 @@ void TextField::drawBand(Band& b) {
             break;
         }
     }
-    if (!b.raster) b.raster = Raster::create(wpx, b.h);
+    // A new picture starts transparent; one used before, or a background, is filled.
+    const bool fresh = !b.raster;
+    if (fresh) b.raster = Raster::create(wpx, b.h);
     if (!b.raster) return;
     SDL_Surface* s = b.raster->surface();
-    SDL_FillRect(s, nullptr, background_ ? 0xFF000000u | backgroundColor_ : 0);
+    if (!fresh || background_) SDL_FillRect(s, nullptr, background_ ? 0xFF000000u | backgroundColor_ : 0);
     layout().render(run().fonts(), s, bandsBucket_, GUTTER * bandsBucket_, GUTTER * bandsBucket_ - b.y0);
     if (border_) {
         int t = std::max(1, static_cast<int>(std::lround(bandsBucket_)));

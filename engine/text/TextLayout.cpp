@@ -447,17 +447,17 @@ std::string TextLayout::runText(const LayoutRun& r) const {
     return s;
 }
 
-void blendOver(const SDL_Surface* src, SDL_Surface* dst, int dx, int dy) {
-    if (!src || !dst) return;
+namespace {
+// Blends a w × h picture whose pixel (x, y) is at(x, y) (ARGB) over dst with its top left at dx, dy.
+template <typename At>
+void blendPixelsOver(int w, int h, const At& at, SDL_Surface* dst, int dx, int dy) {
     int x0 = std::max(0, dx), y0 = std::max(0, dy);
-    int x1 = std::min(dst->w, dx + src->w), y1 = std::min(dst->h, dy + src->h);
+    int x1 = std::min(dst->w, dx + w), y1 = std::min(dst->h, dy + h);
     if (x0 >= x1 || y0 >= y1) return;
     for (int y = y0; y < y1; ++y) {
-        const uint32_t* sp = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
-                                                               (y - dy) * src->pitch);
         uint32_t* dp = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch);
         for (int x = x0; x < x1; ++x) {
-            uint32_t s = sp[x - dx];
+            uint32_t s = at(x - dx, y - dy);
             uint32_t sa = s >> 24;
             if (sa == 0) continue;
             uint32_t d = dp[x];
@@ -475,6 +475,26 @@ void blendOver(const SDL_Surface* src, SDL_Surface* dst, int dx, int dy) {
             dp[x] = (oa << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
         }
     }
+}
+}  // namespace
+
+void blendOver(const SDL_Surface* src, SDL_Surface* dst, int dx, int dy) {
+    if (!src || !dst) return;
+    blendPixelsOver(
+        src->w, src->h,
+        [src](int x, int y) {
+            return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + y * src->pitch)[x];
+        },
+        dst, dx, dy);
+}
+
+void blendOver(const TextPicture& src, SDL_Surface* dst, int dx, int dy) {
+    if (!src || !dst) return;
+    if (const SDL_Surface* argb = src.argb()) return blendOver(argb, dst, dx, dy);
+    const uint32_t rgb = src.colour() & 0xFFFFFFu;
+    blendPixelsOver(
+        src.width(), src.height(), [&src, rgb](int x, int y) { return uint32_t(src.alphaRow(y)[x]) << 24 | rgb; },
+        dst, dx, dy);
 }
 
 void fillOver(SDL_Surface* dst, const SDL_Rect& r, uint32_t argb) {
@@ -534,18 +554,15 @@ void TextLayout::render(FontRegistry& reg, SDL_Surface* dst, double scale, doubl
                 font = reg.font(r.face, px);
                 if (!font) break;
                 const int gtop = baseY - reg.ascent(font);
-                SDL_Surface* glyphs = reg.drawText(r.face, px, 0, r.script, r.rtl, s, col);
+                TextPicture glyphs = reg.drawPicture(r.face, px, 0, r.script, r.rtl, s, col);
                 if (!glyphs) continue;
                 double pl = ox + (l.x + left) * scale, pr = ox + (l.x + right) * scale;
-                int gl = static_cast<int>(std::lround(r.rtl ? pr - glyphs->w : pl));
+                int gl = static_cast<int>(std::lround(r.rtl ? pr - glyphs.width() : pl));
                 if (o > 0) {
-                    if (SDL_Surface* os = reg.drawText(r.face, px, o, r.script, r.rtl, s, oc)) {
+                    if (TextPicture os = reg.drawPicture(r.face, px, o, r.script, r.rtl, s, oc))
                         blendOver(os, dst, gl - o, gtop - o);
-                        SDL_FreeSurface(os);
-                    }
                 }
                 blendOver(glyphs, dst, gl, gtop);
-                SDL_FreeSurface(glyphs);
             }
             if (f.underline && w > 0) {
                 int thick = std::max(1, static_cast<int>(std::lround(px / 14.0)));

@@ -115,6 +115,7 @@ private:
 
 // Composites src over dst at (dx, dy), both ARGB8888 with straight alpha.
 void blendOver(const SDL_Surface* src, SDL_Surface* dst, int dx, int dy);
+void blendOver(const TextPicture& src, SDL_Surface* dst, int dx, int dy);
 void fillOver(SDL_Surface* dst, const SDL_Rect& r, uint32_t argb);
 
 }  // namespace engine

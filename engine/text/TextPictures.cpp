@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -90,6 +92,54 @@ void pruneTextFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+TextPicture::TextPicture(SDL_Surface* argb) : argb_(argb) {
+    if (argb_) w_ = argb_->w, h_ = argb_->h;
+}
+
+TextPicture::TextPicture(int w, int h, uint32_t rgb, std::unique_ptr<uint8_t[]> bytes, size_t alphaAt)
+    : w_(w), h_(h), rgb_(rgb), bytes_(std::move(bytes)), alphaAt_(alphaAt) {}
+
+TextPicture::~TextPicture() {
+    if (argb_) SDL_FreeSurface(argb_);
+}
+
+TextPicture::TextPicture(TextPicture&& o) noexcept
+    : w_(std::exchange(o.w_, 0)),
+      h_(std::exchange(o.h_, 0)),
+      rgb_(o.rgb_),
+      bytes_(std::move(o.bytes_)),
+      alphaAt_(o.alphaAt_),
+      argb_(std::exchange(o.argb_, nullptr)) {}
+
+TextPicture& TextPicture::operator=(TextPicture&& o) noexcept {
+    if (this != &o) {
+        if (argb_) SDL_FreeSurface(argb_);
+        w_ = std::exchange(o.w_, 0), h_ = std::exchange(o.h_, 0), rgb_ = o.rgb_;
+        bytes_ = std::move(o.bytes_), alphaAt_ = o.alphaAt_;
+        argb_ = std::exchange(o.argb_, nullptr);
+    }
+    return *this;
+}
+
+SDL_Surface* TextPicture::toSurface() const {
+    if (!*this) return nullptr;
+    if (argb_) return SDL_ConvertSurfaceFormat(argb_, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < h_; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+        const uint8_t* alpha = alphaRow(y);
+        for (int x = 0; x < w_; ++x) row[x] = uint32_t(alpha[x]) << 24 | rgb_;
+    }
+    return s;
+}
+
+SDL_Surface* TextPicture::release() {
+    if (!argb_) return nullptr;
+    w_ = h_ = 0;
+    return std::exchange(argb_, nullptr);
+}
+
 TextPictures::TextPictures(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 TextPictures::~TextPictures() {
@@ -104,11 +154,11 @@ std::filesystem::path TextPictures::fileOf(const std::string& key) const {
     return folder_ / name;
 }
 
-SDL_Surface* TextPictures::read(const std::string& key) const {
-    if (folder_.empty() || key.empty() || key.size() > kTextMaxKeyBytes) return nullptr;
+TextPicture TextPictures::read(const std::string& key) const {
+    if (folder_.empty() || key.empty() || key.size() > kTextMaxKeyBytes) return {};
     const std::filesystem::path p = fileOf(key);
     int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return {};
     // The whole entry in one read: a file of another size than its header says is refused before any
     // pixel is looked at.
     TextHead head{};
@@ -119,36 +169,34 @@ SDL_Surface* TextPictures::read(const std::string& key) const {
               (head.form == kTextArgb || head.form == kTextOneColour);
     const size_t rest = ok ? head.keyBytes + textDataBytes(head) : 0;
     ok = ok && uint64_t(st.st_size) == sizeof head + rest;
-    std::string bytes(ok ? rest : 0, '\0');
+    // Read as it is (not cleared first); a one-colour drawing is used straight from these bytes.
+    std::unique_ptr<uint8_t[]> bytes(ok ? new (std::nothrow) uint8_t[rest] : nullptr);
+    ok = ok && bytes;
     for (size_t got = 0; ok && got < rest;) {
-        ssize_t n = ::read(fd, bytes.data() + got, rest - got);
+        ssize_t n = ::read(fd, bytes.get() + got, rest - got);
         if (n <= 0) ok = false;
         got += n > 0 ? size_t(n) : 0;
     }
     ::close(fd);
-    ok = ok && textDataSum(bytes.data(), bytes.size(), 0) == head.sum;
+    ok = ok && textDataSum(reinterpret_cast<const char*>(bytes.get()), rest, 0) == head.sum;
     if (!ok) {
         std::error_code ec;
         log("[text] a drawn text on disk does not check out and is drawn again: " + p.filename().string());
         std::filesystem::remove(p, ec);
-        return nullptr;
+        return {};
     }
     // Another drawing whose name's hash is the same: not this one, and still good for its own key.
-    if (bytes.compare(0, head.keyBytes, key) != 0) return nullptr;
+    if (head.keyBytes != key.size() || std::memcmp(bytes.get(), key.data(), key.size()) != 0) return {};
+    if (head.form == kTextOneColour)
+        return TextPicture(int(head.w), int(head.h), head.rgb, std::move(bytes), head.keyBytes);
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormat(0, int(head.w), int(head.h), 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!s) return nullptr;
-    const char* data = bytes.data() + head.keyBytes;
-    for (uint32_t y = 0; y < head.h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
-        if (head.form == kTextArgb) {
-            std::memcpy(row, data + size_t(y) * head.w * 4, size_t(head.w) * 4);
-        } else {
-            auto* alpha = reinterpret_cast<const uint8_t*>(data) + size_t(y) * head.w;
-            for (uint32_t x = 0; x < head.w; ++x) row[x] = uint32_t(alpha[x]) << 24 | head.rgb;
-        }
-    }
-    return s;
+    if (!s) return {};
+    const uint8_t* data = bytes.get() + head.keyBytes;
+    for (uint32_t y = 0; y < head.h; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch, data + size_t(y) * head.w * 4,
+                    size_t(head.w) * 4);
+    return TextPicture(s);
 }
 
 void TextPictures::write(const std::string& key, const SDL_Surface* s) {

@@ -11,10 +11,45 @@
 #include <cstdint>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+// A drawn run of text: one colour and each pixel's alpha (as the font library draws a run, and as
+// such a run is kept on disk), or any ARGB8888 picture.
+class TextPicture {
+public:
+    TextPicture() = default;
+    explicit TextPicture(SDL_Surface* argb);  // takes it
+    TextPicture(int w, int h, uint32_t rgb, std::unique_ptr<uint8_t[]> bytes, size_t alphaAt);
+    ~TextPicture();
+    TextPicture(TextPicture&& o) noexcept;
+    TextPicture& operator=(TextPicture&& o) noexcept;
+    TextPicture(const TextPicture&) = delete;
+    TextPicture& operator=(const TextPicture&) = delete;
+
+    explicit operator bool() const { return w_ > 0 && h_ > 0; }
+    int width() const { return w_; }
+    int height() const { return h_; }
+    // The one colour (0xRRGGBB) and row y's alpha bytes; null rows when the picture is ARGB.
+    uint32_t colour() const { return rgb_; }
+    const uint8_t* alphaRow(int y) const { return bytes_ ? bytes_.get() + alphaAt_ + size_t(y) * w_ : nullptr; }
+    // The ARGB picture, or null when the picture is one colour.
+    const SDL_Surface* argb() const { return argb_; }
+    // A new ARGB8888 picture of it that the caller frees (null when empty).
+    SDL_Surface* toSurface() const;
+    // Gives up the ARGB picture to the caller (null when the picture is one colour).
+    SDL_Surface* release();
+
+private:
+    int w_ = 0, h_ = 0;
+    uint32_t rgb_ = 0;
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t alphaAt_ = 0;
+    SDL_Surface* argb_ = nullptr;
+};
 
 class TextPictures {
 public:
@@ -26,8 +61,8 @@ public:
     TextPictures& operator=(TextPictures&&) = default;
 
     const std::filesystem::path& folder() const { return folder_; }
-    // The drawing of `key` (a new ARGB8888 picture the caller frees), or null when there is none.
-    SDL_Surface* read(const std::string& key) const;
+    // The drawing of `key`, or an empty picture when there is none.
+    TextPicture read(const std::string& key) const;
     // Keeps a drawing of `key` (any 32-bit ARGB picture) for later starts: the picture is copied here,
     // the file is written on a thread of its own.
     void write(const std::string& key, const SDL_Surface* picture);

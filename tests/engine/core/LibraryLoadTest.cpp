@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/LibraryLoad.h"
+#include "engine/core/Run.h"
 
 using engine::LibraryLoad;
 
@@ -64,4 +65,34 @@ TEST(LibraryLoadTest, AFollowerDestroyedEarlyWaitsForItsTurn) {
     EXPECT_TRUE(first.wait());
     std::lock_guard<std::mutex> lock(j.m);
     EXPECT_EQ(j.names, (std::vector<std::string>{"first", "second"}));
+}
+
+// The load begun last is there to follow while it is going; one that is over or gone is not, so a
+// load begun later after it starts a thread of its own.
+TEST(LibraryLoadTest, TheLatestLoadIsTheOneBegunLastWhileItGoes) {
+    engine::Run run;
+    LoadJournal j;
+    std::mutex gate;
+    std::unique_lock<std::mutex> held(gate);
+    auto slow = [&](const std::string& name) {
+        auto fill = j.fill(name);
+        return [&gate, fill](void* handle) {
+            std::lock_guard<std::mutex> wait(gate);
+            return fill(handle);
+        };
+    };
+    EXPECT_EQ(LibraryLoad::latest(), nullptr);
+    {
+        LibraryLoad first({"libz.so.1"}, slow("first"));
+        EXPECT_EQ(LibraryLoad::latest(), &first);
+        LibraryLoad second({"libz.so.1"}, j.fill("second"), LibraryLoad::latest());
+        EXPECT_EQ(LibraryLoad::latest(), &second);
+        held.unlock();
+        EXPECT_TRUE(second.wait());
+        EXPECT_EQ(LibraryLoad::latest(), nullptr) << "over";
+        std::lock_guard<std::mutex> lock(j.m);
+        ASSERT_EQ(j.threads.size(), 2u);
+        EXPECT_EQ(j.threads[0], j.threads[1]) << "the second followed the first on its thread";
+    }
+    EXPECT_EQ(LibraryLoad::latest(), nullptr) << "gone";
 }

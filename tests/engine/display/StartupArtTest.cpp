@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Platform.h"
@@ -187,4 +190,55 @@ TEST(StartupArtTest, ARefusedDataFolderKeepsNoPicturesAnywhere) {
     });
     EXPECT_FALSE(fs::exists(here));
     EXPECT_FALSE(fs::exists(dir.path() / "storage" / "rastercache"));
+}
+
+// A fresh start makes its first screen's small pictures on the start's threads while it gets ready:
+// the frame takes them from there (or makes one itself that no thread began), pixel for pixel as it
+// makes them, each counted once.
+TEST(StartupArtTest, TheFirstScreensPicturesMadeAheadAreTheSamePixels) {
+    Platform platform(true);
+    enginetest::TempDir dir;
+    const std::vector<std::string> svgs = {
+        kSvg,
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 120 90'><circle cx='60' cy='45' r='40' "
+        "fill='#FF8FAB' stroke='#3B2A20' stroke-width='5'/></svg>",
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 64 64'><path d='M4 60 L32 4 L60 60 Z' "
+        "fill='#FFD166' fill-opacity='0.6'/></svg>",
+    };
+    std::vector<std::vector<uint32_t>> want;
+    {
+        engine::Run plain;  // no disk cache: made in the frame
+        for (auto& svg : svgs) {
+            RasterPtr r = VectorArt::fromSvg(svg, "plain")->rasterAt(0.8);
+            ASSERT_TRUE(r);
+            std::vector<uint32_t> px;
+            for (int y = 0; y < r->height(); ++y)
+                for (int x = 0; x < r->width(); ++x) px.push_back(r->pixel(x, y));
+            want.push_back(px);
+        }
+    }
+    const int step = VectorArt::stepIndexOf(0.8);
+    for (bool wait : {true, false}) {
+        SCOPED_TRACE(wait ? "made on the threads" : "taken at once");
+        enginetest::TempDir fresh;
+        start(fresh.path(), [&] {
+            std::vector<std::shared_ptr<VectorArt>> arts;
+            for (auto& svg : svgs) {
+                arts.push_back(VectorArt::fromSvg(svg, "ahead"));
+                arts.back()->makeAhead(step);
+                arts.back()->makeAhead(step);  // once is enough
+            }
+            if (wait) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const uint64_t made = VectorArt::rasterizations();
+            for (size_t i = 0; i < arts.size(); ++i) {
+                RasterPtr r = arts[i]->rasterAt(0.8);
+                ASSERT_TRUE(r);
+                std::vector<uint32_t> px;
+                for (int y = 0; y < r->height(); ++y)
+                    for (int x = 0; x < r->width(); ++x) px.push_back(r->pixel(x, y));
+                EXPECT_TRUE(px == want[i]) << "picture " << i;
+            }
+            EXPECT_EQ(VectorArt::rasterizations(), made + 3);
+        });
+    }
 }

@@ -12,6 +12,7 @@
 #include "engine/text/FontRegistry.h"
 #include "engine/text/IcuApi.h"
 #include "engine/text/TextField.h"
+#include "engine/text/TextLayout.h"
 #include "engine/text/TtfApi.h"
 #include "engine/text/Unicode.h"
 #include "tests/engine/store/TempDir.h"
@@ -186,4 +187,44 @@ TEST(TextLibrary, SmallRunsAndRunsWithoutAFolderAreNotKept) {
     uint64_t opened = 0;
     drawTitle({}, kTitleWhite, &opened);
     EXPECT_FALSE(fs::exists(dir / "textcache"));
+}
+
+// The outlined title laid out and drawn over a half-covered band, as the start-up screen draws it:
+// read back at the next start (its outline and its letters one colour each), the band comes out the
+// same to the bit as when its runs were drawn.
+TEST(TextLibrary, ATitleReadBackDrawsTheSameBandAsWhenItWasDrawn) {
+    enginetest::TempDir dir;
+    const fs::path folder = dir / "textcache";
+    auto band = [&](uint64_t* opened) {
+        FontRegistry reg;
+        reg.setDiskCache(folder);
+        TextLayout layout;
+        std::vector<ResolvedFormat> formats(1);
+        formats[0].font = "FontHouse";
+        formats[0].size = 96;
+        formats[0].color = 0xFFFFFF;
+        formats[0].outlineColor = 0x4A3228;
+        formats[0].outlineWidth = 5;
+        const std::u32string text = U"Nimbleton";
+        layout.build(reg, text, std::vector<uint32_t>(text.size(), 0), formats, {});
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 700, 160, 32, SDL_PIXELFORMAT_ARGB8888);
+        // Half of it a see-through blue, half left clear: both ways a run is blended onto.
+        SDL_Rect left{0, 0, 350, 160};
+        SDL_FillRect(s, &left, 0x808FD3F4u);
+        layout.render(reg, s, 1.0, 10, 10);
+        auto px = titlePixels(s);
+        SDL_FreeSurface(s);
+        *opened = reg.fontsOpened();
+        return px;
+    };
+    uint64_t openedDrawing = 0, openedReading = 0;
+    const auto drawn = band(&openedDrawing);
+    EXPECT_EQ(textEntriesIn(folder), 2u) << "the outline and the letters";
+    size_t white = 0, brown = 0;
+    for (uint32_t p : drawn) white += p == 0xFFFFFFFFu, brown += p == 0xFF4A3228u;
+    EXPECT_GT(white, 2000u);
+    EXPECT_GT(brown, 2000u);
+    const auto read = band(&openedReading);
+    EXPECT_EQ(openedReading + 1, openedDrawing) << "read from the disk: the outlined font is not opened";
+    EXPECT_TRUE(read == drawn);
 }
