@@ -141,8 +141,9 @@ bool alternatedRatios(int rounds) {
     }
     if (!ok) return false;
     const double base = median(tMin);
-    std::printf("%d alternated rounds: minimal SDL process %.1f ms, player warm %.1f ms, fresh %.1f ms (medians)\n",
-                rounds, base, median(tWarm), median(tFresh));
+    std::printf(
+        "%d alternated rounds: minimal SDL process %.1f ms, player warm %.1f ms, fresh %.1f ms (medians)\n",
+        rounds, base, median(tWarm), median(tFresh));
     std::printf("player to first frame, warm / minimal SDL process = %.2f (goal 2)\n", median(tWarm) / base);
     std::printf("player to first frame, fresh device / minimal SDL process = %.2f (goal 3)\n",
                 median(tFresh) / base);

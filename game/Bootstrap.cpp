@@ -47,6 +47,14 @@ struct StartupView {
 };
 }  // namespace
 
+std::unique_ptr<engine::LibraryFolderRead> readGameAssetsAhead() {
+    return std::make_unique<engine::LibraryFolderRead>(assetDir() + "/library");
+}
+
+void useGameAssetsRead(std::unique_ptr<engine::LibraryFolderRead> read) {
+    engine::run().library().useFolderRead(std::move(read));
+}
+
 bool loadGameAssets(bool reload) {
     auto& st = engine::run().state<LoadedAssets>();
     if (st.done && !reload) return st.ok;
@@ -100,10 +108,12 @@ std::unique_ptr<engine::App> makeGameApp(std::unique_ptr<engine::Backend> backen
 }
 
 int runWindowed() {
+    auto assets = readGameAssetsAhead();
     engine::Platform platform(false);
     if (!platform.ok()) return 1;
     // The run of this process: its services and state end with it, before the platform goes.
     engine::Run run;
+    useGameAssetsRead(std::move(assets));
     engine::App::stopOnSignals();
     auto backend = std::make_unique<engine::SdlBackend>("Nimbleton");
     if (!backend->ok()) return 1;

@@ -4,12 +4,17 @@
 #include <string>
 
 #include "engine/core/App.h"
+#include "engine/library/Library.h"
 
 namespace nimbleton {
 
 // Loads what the game needs (once per process, or again with reload) and returns whether the
 // library loaded cleanly.
 bool loadGameAssets(bool reload = false);
+// Begins reading the game's library files on a thread of their own: made first thing in a process,
+// then given to the run (useGameAssetsRead) for loadGameAssets to take.
+std::unique_ptr<engine::LibraryFolderRead> readGameAssetsAhead();
+void useGameAssetsRead(std::unique_ptr<engine::LibraryFolderRead> read);
 // Registers every game class by name in the library.
 void registerGameClasses();
 // Makes the app on a backend and puts the game's root on its stage.

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
-#include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -160,7 +160,8 @@ uint64_t pixelSum(const uint32_t* px, uint32_t w, uint32_t rows, bool* opaque = 
         tail &= px[j];
     }
     if (opaque)
-        *opaque = (all & 0xFF000000FF000000ull) == 0xFF000000FF000000ull && (tail & 0xFF000000u) == 0xFF000000u;
+        *opaque =
+            (all & 0xFF000000FF000000ull) == 0xFF000000FF000000ull && (tail & 0xFF000000u) == 0xFF000000u;
     return h ^ (h >> 32);
 }
 
@@ -253,7 +254,8 @@ SDL_Surface* loadEntry(const std::filesystem::path& p, int w, int h, int step, u
         got += n > 0 ? size_t(n) : 0;
     }
     ::close(fd);
-    if (s && ok) ok = pixelSum(static_cast<const uint32_t*>(s->pixels), head.w, head.h, &opaque) == head.pixels;
+    if (s && ok)
+        ok = pixelSum(static_cast<const uint32_t*>(s->pixels), head.w, head.h, &opaque) == head.pixels;
     if (!ok && s) SDL_FreeSurface(s);
     return ok ? s : nullptr;
 }
@@ -413,9 +415,8 @@ void VectorArt::readAhead() {
     }
     // Two threads (a thread costs as much to start as a small entry to read): the largest entry on
     // one, the others one after another on the other.
-    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
-        return int64_t(a.e.w) * a.e.h > int64_t(b.e.w) * b.e.h;
-    });
+    std::sort(jobs.begin(), jobs.end(),
+              [](const Job& a, const Job& b) { return int64_t(a.e.w) * a.e.h > int64_t(b.e.w) * b.e.h; });
     auto read = [&d](std::vector<Job> mine) {
         for (Job& j : mine) {
             ReadAhead r;

@@ -160,7 +160,8 @@ bool Library::queueArt(const std::string& name, uint64_t hideFrames) {
     }
     // The first screen's small pictures are made on the start's threads meanwhile.
     for (size_t i = first; hideFrames && i < prepareQueue_.size(); ++i)
-        if (auto a = prepareQueue_[i].art.lock(); a && !prepareQueue_[i].hidden) a->makeAhead(prepareQueue_[i].step);
+        if (auto a = prepareQueue_[i].art.lock(); a && !prepareQueue_[i].hidden)
+            a->makeAhead(prepareQueue_[i].step);
     return hid;
 }
 
@@ -304,34 +305,67 @@ bool scanNames(const std::string& t, std::vector<std::string>& symbols, std::vec
 }
 }  // namespace
 
-std::vector<std::string> Library::loadFolder(const std::string& dir, const std::string& artDir) {
-    std::vector<std::string> errors;
+namespace {
+// The folder's *.json files in name order, read and looked through; false when it cannot be listed.
+bool readFolder(const std::string& dir, std::vector<LibraryFolderRead::FileRead>& out) {
     std::error_code ec;
     std::vector<fs::path> paths;
     for (auto& e : fs::directory_iterator(dir, ec))
         if (e.path().extension() == ".json") paths.push_back(e.path());
-    if (ec) {
+    if (ec) return false;
+    std::sort(paths.begin(), paths.end());
+    out.clear();
+    for (auto& p : paths) {
+        LibraryFolderRead::FileRead f;
+        f.path = p.string();
+        f.ok = readFile(f.path, f.text);
+        f.named = f.ok && scanNames(f.text, f.symbols, f.arts);
+        out.push_back(std::move(f));
+    }
+    return true;
+}
+}  // namespace
+
+LibraryFolderRead::LibraryFolderRead(std::string dir) : dir_(std::move(dir)) {
+    thread_ = std::thread([this] { listed_ = readFolder(dir_, files_); });
+}
+
+LibraryFolderRead::~LibraryFolderRead() {
+    if (thread_.joinable()) thread_.join();
+}
+
+bool LibraryFolderRead::wait(std::vector<FileRead>& files) {
+    if (thread_.joinable()) thread_.join();
+    files = std::move(files_);
+    return listed_;
+}
+
+std::vector<std::string> Library::loadFolder(const std::string& dir, const std::string& artDir) {
+    std::vector<std::string> errors;
+    std::vector<LibraryFolderRead::FileRead> read;
+    std::unique_ptr<LibraryFolderRead> ahead = std::move(folderRead_);
+    const bool listed = ahead && ahead->dir() == dir ? ahead->wait(read) : readFolder(dir, read);
+    if (!listed) {
         errors.push_back(dir + ": cannot read the library folder");
         log("[library] " + errors.back());
         return errors;
     }
-    std::sort(paths.begin(), paths.end());
     artDir_ = artDir;
     size_t first = files_.size();
-    for (auto& p : paths) {
-        File f{p.filename().string(), {}, false};
-        if (!readFile(p.string(), f.text)) {
+    for (auto& r : read) {
+        File f{fs::path(r.path).filename().string(), {}, false};
+        if (!r.ok) {
             errors.push_back(f.name + ": cannot be read");
             log("[library] " + errors.back());
             continue;
         }
-        std::vector<std::string> syms, arts;
+        f.text = std::move(r.text);
         size_t index = files_.size();
-        bool named = loadOnDemand && scanNames(f.text, syms, arts);
+        bool named = loadOnDemand && r.named;
         files_.push_back(std::move(f));
         if (!named) continue;
-        for (auto& n : syms) fileOfSymbol_[n] = index;
-        for (auto& n : arts) fileOfArt_[n] = index;
+        for (auto& n : r.symbols) fileOfSymbol_[n] = index;
+        for (auto& n : r.arts) fileOfArt_[n] = index;
     }
     // Files read at once: all of them, or those whose names could not be found without reading.
     std::vector<std::string> origins;

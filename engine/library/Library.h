@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Subscription.h"
@@ -24,6 +25,32 @@ public:
     virtual void construct() {}
 };
 
+// A library folder's files read, and looked through for the names they hold, on a thread of their
+// own: begun at the very start of a process (before any library is opened at run time, which would
+// hold the thread's start), for the loadFolder() of the same folder that comes next.
+class LibraryFolderRead {
+public:
+    explicit LibraryFolderRead(std::string dir);
+    ~LibraryFolderRead();
+    LibraryFolderRead(const LibraryFolderRead&) = delete;
+    LibraryFolderRead& operator=(const LibraryFolderRead&) = delete;
+    const std::string& dir() const { return dir_; }
+
+    struct FileRead {
+        std::string path, text;
+        std::vector<std::string> symbols, arts;
+        bool ok = false, named = false;
+    };
+    // Waits for the thread; false when the folder could not be listed.
+    bool wait(std::vector<FileRead>& files);
+
+private:
+    std::string dir_;
+    std::vector<FileRead> files_;
+    bool listed_ = false;
+    std::thread thread_;
+};
+
 class Library {
 public:
     Library();
@@ -37,6 +64,8 @@ public:
     // its symbols or pictures is first needed; its errors are logged then.
     std::vector<std::string> loadFolder(const std::string& libraryDir, const std::string& artDir);
     bool loadOnDemand = true;
+    // The next loadFolder() of that folder takes its files from this read.
+    void useFolderRead(std::unique_ptr<LibraryFolderRead> read) { folderRead_ = std::move(read); }
     // Whether a file of the folder has been read whole (by its name, as in errors).
     bool fileLoaded(const std::string& fileName) const;
     // Loads one file's text (origin is the name used in errors).
@@ -133,6 +162,7 @@ private:
         bool loaded = false;
     };
     std::vector<File> files_;
+    std::unique_ptr<LibraryFolderRead> folderRead_;
     std::map<std::string, size_t> fileOfSymbol_, fileOfArt_;
     std::string artDir_;
     // Reads the file that holds a symbol (or a picture) if it is not read yet.

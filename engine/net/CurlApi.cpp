@@ -17,15 +17,18 @@ std::unique_ptr<LibraryLoad> CurlApi::load(CurlApi& api, std::vector<std::string
         return init();
     });
 #else
-    return std::make_unique<LibraryLoad>(std::move(names), [&api, init](void* lib) {
-        bool all = true;
+    return std::make_unique<LibraryLoad>(
+        std::move(names),
+        [&api, init](void* lib) {
+            bool all = true;
 #define NIMBLETON_CURL_LOOKUP(f)                                            \
     api.f = reinterpret_cast<decltype(&::f)>(LibraryLoad::symbol(lib, #f)); \
     all = all && api.f != nullptr;
-        NIMBLETON_CURL_FUNCTIONS(NIMBLETON_CURL_LOOKUP)
+            NIMBLETON_CURL_FUNCTIONS(NIMBLETON_CURL_LOOKUP)
 #undef NIMBLETON_CURL_LOOKUP
-        return all && init();
-    }, after);
+            return all && init();
+        },
+        after);
 #endif
 }
 

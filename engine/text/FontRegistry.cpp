@@ -372,8 +372,8 @@ void FontRegistry::prepare(TTF_Font* f, unicode::Script script, bool rtl) {
     ttf_->TTF_SetFontDirection(f, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
 }
 
-TextPicture FontRegistry::drawPicture(const Face& face, int px, int outlinePx, unicode::Script script, bool rtl,
-                                      const std::string& utf8, SDL_Color color) {
+TextPicture FontRegistry::drawPicture(const Face& face, int px, int outlinePx, unicode::Script script,
+                                      bool rtl, const std::string& utf8, SDL_Color color) {
     if (utf8.empty()) return {};
     std::string key;
     if (!pictures_.folder().empty()) key = drawingKey(face, px, outlinePx, script, rtl, utf8, color);

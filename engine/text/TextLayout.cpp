@@ -483,7 +483,8 @@ void blendOver(const SDL_Surface* src, SDL_Surface* dst, int dx, int dy) {
     blendPixelsOver(
         src->w, src->h,
         [src](int x, int y) {
-            return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) + y * src->pitch)[x];
+            return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(src->pixels) +
+                                                     y * src->pitch)[x];
         },
         dst, dx, dy);
 }
@@ -493,8 +494,8 @@ void blendOver(const TextPicture& src, SDL_Surface* dst, int dx, int dy) {
     if (const SDL_Surface* argb = src.argb()) return blendOver(argb, dst, dx, dy);
     const uint32_t rgb = src.colour() & 0xFFFFFFu;
     blendPixelsOver(
-        src.width(), src.height(), [&src, rgb](int x, int y) { return uint32_t(src.alphaRow(y)[x]) << 24 | rgb; },
-        dst, dx, dy);
+        src.width(), src.height(),
+        [&src, rgb](int x, int y) { return uint32_t(src.alphaRow(y)[x]) << 24 | rgb; }, dst, dx, dy);
 }
 
 void fillOver(SDL_Surface* dst, const SDL_Rect& r, uint32_t argb) {

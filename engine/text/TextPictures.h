@@ -35,7 +35,9 @@ public:
     int height() const { return h_; }
     // The one colour (0xRRGGBB) and row y's alpha bytes; null rows when the picture is ARGB.
     uint32_t colour() const { return rgb_; }
-    const uint8_t* alphaRow(int y) const { return bytes_ ? bytes_.get() + alphaAt_ + size_t(y) * w_ : nullptr; }
+    const uint8_t* alphaRow(int y) const {
+        return bytes_ ? bytes_.get() + alphaAt_ + size_t(y) * w_ : nullptr;
+    }
     // The ARGB picture, or null when the picture is one colour.
     const SDL_Surface* argb() const { return argb_; }
     // A new ARGB8888 picture of it that the caller frees (null when empty).

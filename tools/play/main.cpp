@@ -79,9 +79,12 @@ int main(int argc, char** argv) {
     std::stringstream ss;
     ss << f.rdbuf();
     if (gpu) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    // The game's library files are read while SDL starts.
+    auto assets = nimbleton::readGameAssetsAhead();
     engine::Platform platform(true);
     // The run of this process: its store is closed (no write-ahead files left) before it ends.
     engine::Run run;
+    nimbleton::useGameAssetsRead(std::move(assets));
     engine::App::stopOnSignals();
     std::filesystem::path freshRoot;
     if (fresh) {

@@ -136,9 +136,9 @@ TEST(BlendTest, ADrawOfAKnownPictureIsEachPixelBlendedWhateverTheClip) {
     // one to three pixels, gaps short and long, and rows of noise; drawn a second time, so the draw
     // walks the picture's recorded runs.
     auto pic = noise(230, 12, 9);
-    const int pattern[][2] = {{0, 3},   {128, 2}, {255, 20}, {90, 1},  {0, 9},   {255, 5}, {200, 3},
-                              {0, 30},  {255, 40}, {17, 1},  {255, 2}, {60, 7},  {0, 4},  {255, 16},
-                              {254, 1}, {1, 3},   {0, 12},  {255, 15}, {0, 1},   {255, 17}};
+    const int pattern[][2] = {{0, 3},   {128, 2},  {255, 20}, {90, 1},   {0, 9},  {255, 5}, {200, 3},
+                              {0, 30},  {255, 40}, {17, 1},   {255, 2},  {60, 7}, {0, 4},   {255, 16},
+                              {254, 1}, {1, 3},    {0, 12},   {255, 15}, {0, 1},  {255, 17}};
     for (int y = 0; y < 8; ++y) {
         int x = 0;
         for (int k = 0; x < 230; k = (k + 1) % 20) {

@@ -177,7 +177,8 @@ TEST(TurnedBlitTest, EveryAngleScaleAndOffsetDrawsThePlainFormExactly) {
                                  std::to_string(sy) + ", offset " + std::to_string(off[0]) + ", " +
                                  std::to_string(off[1]) + ", edge " + std::to_string(int(edge)) + ", alpha " +
                                  std::to_string(mod.a));
-                    // Twice, a frame apart: the second draw of an unchanged picture passes over its empty blocks.
+                    // Twice, a frame apart: the second draw of an unchanged picture passes over its empty
+                    // blocks.
                     for (int draw = 0; draw < 2; ++draw) {
                         pic->markDrawn(uint64_t(draw) + 1);
                         got.copyFrom(background), want.copyFrom(background);
