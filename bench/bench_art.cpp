@@ -3,17 +3,23 @@
 // - the picture made when first drawn (in its bands, one after the other);
 // - one band, the least a slice of a frame makes, against the 8 ms a frame gives to making pictures.
 // The pictures are the start-up screen's and the cover's backgrounds at the output's 1280 x 768.
+// And the linear stretch of pictures drawn at another size than they were made, against a plain copy
+// of the same output bytes: the start-up screen's three pets at the sizes its first frame draws them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/FrameBaselines.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Run.h"
 #include "engine/display/ImageApi.h"
+#include "engine/display/Raster.h"
+#include "engine/display/SoftwareBlit.h"
 #include "engine/display/VectorArt.h"
 
 namespace {
@@ -60,6 +66,50 @@ void BM_OneBand(benchmark::State& state, const char* picture) {
     }
 }
 
+// One stretch of the start-up screen's first frame: a pet made at one size, drawn at another.
+struct PetStretch {
+    const char* picture;
+    int madeW, madeH, drawnW, drawnH;
+};
+const PetStretch kPetStretches[] = {{"shell_pet_puppy.svg", 180, 209, 165, 192},
+                                    {"shell_pet_kitten.svg", 127, 148, 126, 147},
+                                    {"shell_pet_bunny.svg", 127, 148, 126, 147}};
+
+void BM_StretchStartupPets(benchmark::State& state) {
+    std::vector<std::shared_ptr<engine::Raster>> made, drawn;
+    for (const PetStretch& p : kPetStretches) {
+        const std::string svg = assetSvg(p.picture);
+        SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), int(svg.size()));
+        made.push_back(engine::Raster::adopt(engine::image::loadSizedSvg(rw, p.madeW, p.madeH)));
+        SDL_RWclose(rw);
+        drawn.push_back(engine::Raster::create(p.drawnW, p.drawnH));
+        if (!made.back() || !drawn.back()) {
+            state.SkipWithError("a pet does not load");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        for (size_t k = 0; k < made.size(); ++k) {
+            const PetStretch& p = kPetStretches[k];
+            engine::stretchLinear(made[k]->surface(), SDL_Rect{0, 0, p.madeW, p.madeH}, p.drawnW, p.drawnH,
+                                  SDL_Rect{0, 0, p.drawnW, p.drawnH}, drawn[k]->surface());
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+// A plain copy of the bytes the pets' stretches write.
+void BM_MemcpyStretchedPets(benchmark::State& state) {
+    size_t bytes = 0;
+    for (const PetStretch& p : kPetStretches) bytes += size_t(p.drawnW) * size_t(p.drawnH) * 4;
+    std::vector<uint8_t> a(bytes, 0x5A), b(bytes);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(b.data());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +126,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_OneBand" + of).c_str(), BM_OneBand, picture)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_StretchStartupPets", BM_StretchStartupPets)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_MemcpyStretchedPets", BM_MemcpyStretchedPets)
+        ->Unit(benchmark::kMicrosecond);
     bench::RatioReporter rep;
     if (!bench::runWithRatios(argc, argv, rep)) return 1;
     auto& t = rep.ns;
@@ -92,6 +146,10 @@ int main(int argc, char** argv) {
                         picture, t["BM_OneBand" + arg], t["BM_OneBand" + arg] / 8,
                         t["BM_OneBand" + arg] / whole);
     }
+    if (t.count("BM_StretchStartupPets") && t.count("BM_MemcpyStretchedPets") &&
+        t["BM_MemcpyStretchedPets"] > 0)
+        std::printf("start-up pets stretched / memcpy of the same output bytes = %.1f\n",
+                    t["BM_StretchStartupPets"] / t["BM_MemcpyStretchedPets"]);
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

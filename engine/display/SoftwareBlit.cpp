@@ -163,37 +163,177 @@ struct StretchAxis {
     }
 };
 
-// The four neighbours weighted in each byte: vertically, then across, rounded down once at the end.
-inline uint32_t bilinear7(uint32_t c00, uint32_t c01, uint32_t c10, uint32_t c11, uint32_t fx, uint32_t fy) {
-    const uint32_t gx = 128 - fx, gy = 128 - fy;
-    uint32_t out = 0;
-    for (int k = 0; k < 32; k += 8) {
-        const uint32_t l = ((c00 >> k) & 255) * gy + ((c10 >> k) & 255) * fy;
-        const uint32_t r = ((c01 >> k) & 255) * gy + ((c11 >> k) & 255) * fy;
-        out |= ((l * gx + r * fx) >> 14) << k;
+// The stretch weighs each byte of the four neighbours vertically, c00 * gy + c10 * fy (at most
+// 255 * 128, so 16 bits hold it), then across, l * gx + r * fx in 32 bits, rounded down once: >> 14.
+typedef uint32_t U32x4 __attribute__((vector_size(16)));
+typedef uint8_t U8x16 __attribute__((vector_size(16)));
+typedef uint8_t U8x8 __attribute__((vector_size(8)));
+typedef uint8_t U8x4 __attribute__((vector_size(4)));
+
+// Two pixels' bytes in 16-bit lanes, the first pixel's in lanes 0-3.
+inline U16x8 stretchWiden(const uint32_t* two) {
+    U8x8 b;
+    std::memcpy(&b, two, 8);
+    return __builtin_convertvector(b, U16x8);
+}
+inline U16x8 stretchWiden(uint32_t first, uint32_t second) {
+    const uint32_t two[2] = {first, second};
+    return stretchWiden(two);
+}
+
+// Four pixels' bytes (16 of them) in 16-bit lanes: the first two pixels', the last two's.
+inline U16x8 stretchLow(U8x16 q) {
+    return __builtin_convertvector(__builtin_shufflevector(q, q, 0, 1, 2, 3, 4, 5, 6, 7), U16x8);
+}
+inline U16x8 stretchHigh(U8x16 q) {
+    return __builtin_convertvector(__builtin_shufflevector(q, q, 8, 9, 10, 11, 12, 13, 14, 15), U16x8);
+}
+
+// One output pixel from its left and right source columns weighed vertically (lanes 0-3 and 4-7) and
+// its weights gx | fx << 16.
+inline uint32_t stretchAcross(U16x8 lr, uint32_t w) {
+    const U32x4 l = __builtin_convertvector(__builtin_shufflevector(lr, lr, 0, 1, 2, 3), U32x4);
+    const U32x4 r = __builtin_convertvector(__builtin_shufflevector(lr, lr, 4, 5, 6, 7), U32x4);
+    const U8x4 b = __builtin_convertvector((l * (w & 0xFFFF) + r * (w >> 16)) >> 14, U8x4);
+    uint32_t p;
+    std::memcpy(&p, &b, 4);
+    return p;
+}
+
+// Four output pixels at once, as stretchAcross makes each.
+inline void stretchAcross4(const U16x8 lr[4], const uint32_t w[4], uint32_t* out) {
+#if defined(__SSE2__)
+    // Each byte's l and r side by side, multiplied by gx and fx and added in one step.
+    __m128i m[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128i x = (__m128i)lr[k];
+        const __m128i pairs = _mm_unpacklo_epi16(x, _mm_unpackhi_epi64(x, x));
+        m[k] = _mm_srli_epi32(_mm_madd_epi16(pairs, _mm_set1_epi32(int(w[k]))), 14);
     }
-    return out;
+    const __m128i px = _mm_packus_epi16(_mm_packs_epi32(m[0], m[1]), _mm_packs_epi32(m[2], m[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), px);
+#else
+    for (int k = 0; k < 4; ++k) out[k] = stretchAcross(lr[k], w[k]);
+#endif
+}
+
+// One output row whose source columns are weighed vertically once each (a stretch that is not much
+// of a shrink): columns [c0, c1] of rows r0 and r1 (weights gy, fy) into v, then
+// each output pixel from two of them. Columns transparent in both rows (all bytes 0) at either end
+// give transparent output without arithmetic.
+void stretchRowTwoPass(const uint32_t* r0, const uint32_t* r1, uint16_t gy, uint16_t fy, int c0, int c1,
+                       const int* xi, const uint32_t* xw, int n, U16x8* v, uint32_t* o) {
+    // Four pixels of both rows looked at in one step.
+    auto clear4 = [&](int c) {
+        uint64_t q[4];
+        std::memcpy(q, r0 + c, 16);
+        std::memcpy(q + 2, r1 + c, 16);
+        return (q[0] | q[1] | q[2] | q[3]) == 0;
+    };
+    int lo = c0, hi = c1;
+    while (lo + 3 <= hi && clear4(lo)) lo += 4;
+    while (lo <= hi && (r0[lo] | r1[lo]) == 0) ++lo;
+    if (lo > hi) {
+        std::memset(o, 0, size_t(n) * 4);
+        return;
+    }
+    while (hi - 3 >= lo && clear4(hi - 3)) hi -= 4;
+    while ((r0[hi] | r1[hi]) == 0) --hi;
+    // v holds two columns a lane vector; column c is its 16-bit lanes 4 * c onwards.
+    auto* lanes = reinterpret_cast<uint16_t*>(v);
+    auto weigh = [&](U16x8 top, U16x8 bottom) { return fy ? top * gy + bottom * fy : top << 7; };
+    int c = lo;
+    for (; c + 3 <= hi; c += 4) {
+        U8x16 a, b;
+        std::memcpy(&a, r0 + c, 16);
+        std::memcpy(&b, r1 + c, 16);
+        const U16x8 t0 = weigh(stretchLow(a), stretchLow(b)), t1 = weigh(stretchHigh(a), stretchHigh(b));
+        std::memcpy(lanes + 4 * c, &t0, 16);
+        std::memcpy(lanes + 4 * c + 8, &t1, 16);
+    }
+    for (; c < hi; c += 2) {
+        const U16x8 t = weigh(stretchWiden(r0 + c), stretchWiden(r1 + c));
+        std::memcpy(lanes + 4 * c, &t, 16);
+    }
+    if (c == hi) {
+        // The last column alone; the one after it is transparent.
+        const U16x8 t = stretchWiden(r0[c], 0) * gy + stretchWiden(r1[c], 0) * fy;
+        std::memcpy(lanes + 4 * c, &t, 16);
+    } else {
+        std::memset(lanes + 4 * (hi + 1), 0, 8);
+    }
+    if (lo > c0) std::memset(lanes + 4 * (lo - 1), 0, 8);
+    // Output pixels whose two columns both lie outside [lo, hi] are transparent.
+    const int xa = int(std::lower_bound(xi, xi + n, lo - 1) - xi);
+    const int xb = int(std::upper_bound(xi + xa, xi + n, hi) - xi);
+    std::memset(o, 0, size_t(xa) * 4);
+    std::memset(o + xb, 0, size_t(n - xb) * 4);
+    auto pair = [&](int x) {
+        U16x8 t;
+        std::memcpy(&t, lanes + 4 * xi[x], 16);
+        return t;
+    };
+    int x = xa;
+    for (; x + 4 <= xb; x += 4) {
+        const U16x8 lr[4] = {pair(x), pair(x + 1), pair(x + 2), pair(x + 3)};
+        stretchAcross4(lr, xw + x, o + x);
+    }
+    for (; x < xb; ++x) o[x] = stretchAcross(pair(x), xw[x]);
+}
+
+// One output row of a shrink: each output pixel's four neighbours weighed where it is made.
+void stretchRowEach(const uint32_t* r0, const uint32_t* r1, uint16_t gy, uint16_t fy, const int* xi,
+                    const uint32_t* xw, int n, uint32_t* o) {
+    auto pair = [&](int x) {
+        const int i = xi[x], j = (xw[x] >> 16) ? i + 1 : i;
+        return stretchWiden(r0[i], r0[j]) * gy + stretchWiden(r1[i], r1[j]) * fy;
+    };
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const U16x8 lr[4] = {pair(x), pair(x + 1), pair(x + 2), pair(x + 3)};
+        stretchAcross4(lr, xw + x, o + x);
+    }
+    for (; x < n; ++x) o[x] = stretchAcross(pair(x), xw[x]);
 }
 }  // namespace
 
 void stretchLinear(const SDL_Surface* src, const SDL_Rect& part, int outW, int outH, const SDL_Rect& win,
                    SDL_Surface* out) {
-    if (!src || !out || part.w <= 0 || part.h <= 0 || outW <= 0 || outH <= 0) return;
+    if (!src || !out || part.w <= 0 || part.h <= 0 || outW <= 0 || outH <= 0 || win.w <= 0 || win.h <= 0)
+        return;
     const StretchAxis ax(part.w, outW), ay(part.h, outH);
-    std::vector<int> xi(size_t(std::max(0, win.w))), xf(xi.size());
-    for (int x = 0; x < win.w; ++x) ax.at(win.x + x, xi[size_t(x)], xf[size_t(x)]);
+    const int n = win.w;
+    // Each output column's source pixel and weights gx | fx << 16.
+    std::vector<int> xi(static_cast<size_t>(n));
+    std::vector<uint32_t> xw(static_cast<size_t>(n));
+    for (int x = 0; x < n; ++x) {
+        int f;
+        ax.at(win.x + x, xi[size_t(x)], f);
+        xw[size_t(x)] = uint32_t(128 - f) | uint32_t(f) << 16;
+    }
+    const int c0 = xi[0], c1 = std::min(xi[size_t(n - 1)] + 1, part.w - 1);
+    // Weighing every column in reach once pays while there are not many more of them than output pixels.
+    const bool twoPass = c1 - c0 + 1 <= 2 * n;
+    std::vector<U16x8> columns(twoPass ? size_t(c1 + 4) / 2 : 0);
     const auto* base = static_cast<const uint8_t*>(src->pixels) + part.y * src->pitch + part.x * 4;
+    int lastY = -1, lastFy = -1;
     for (int y = 0; y < win.h; ++y) {
         int iy, fy;
         ay.at(win.y + y, iy, fy);
+        auto* o = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
+        if (iy == lastY && fy == lastFy) {
+            // The same source rows and weights as the row above: the same pixels.
+            std::memcpy(o, reinterpret_cast<const uint8_t*>(o) - out->pitch, size_t(n) * 4);
+            continue;
+        }
+        lastY = iy, lastFy = fy;
         const auto* r0 = reinterpret_cast<const uint32_t*>(base + iy * src->pitch);
         const auto* r1 = fy ? reinterpret_cast<const uint32_t*>(base + (iy + 1) * src->pitch) : r0;
-        auto* o = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < win.w; ++x) {
-            const int i = xi[size_t(x)], f = xf[size_t(x)];
-            const int j = f ? i + 1 : i;
-            o[x] = bilinear7(r0[i], r0[j], r1[i], r1[j], uint32_t(f), uint32_t(fy));
-        }
+        const auto gy = uint16_t(128 - fy), wy = uint16_t(fy);
+        if (twoPass)
+            stretchRowTwoPass(r0, r1, gy, wy, c0, c1, xi.data(), xw.data(), n, columns.data(), o);
+        else
+            stretchRowEach(r0, r1, gy, wy, xi.data(), xw.data(), n, o);
     }
 }
 
