@@ -22,8 +22,8 @@ void blitCopy(SDL_Surface* dst, const Raster& src, const SDL_Rect& srcRect, int 
 
 // The window `win` (in pixels of the stretched picture) of src's part `part` stretched to outW × outH,
 // pixel for pixel as SDL_SoftStretchLinear makes the whole picture, written to out from its top left
-// (out holds at least win's size). Only the window is worked and nothing else is allocated, so a picture
-// drawn at a large scale costs what shows of it.
+// (out holds at least win's size). Only the window is worked, and beside it only a row's worth of the
+// source columns it reaches is allocated, so a picture drawn at a large scale costs what shows of it.
 void stretchLinear(const SDL_Surface* src, const SDL_Rect& part, int outW, int outH, const SDL_Rect& win,
                    SDL_Surface* out);
 
