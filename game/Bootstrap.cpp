@@ -13,6 +13,7 @@
 #include "engine/net/AddressPolicy.h"
 #include "engine/net/HttpClient.h"
 #include "engine/store/AppFolders.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/text/FontRegistry.h"
 #include "engine/text/TextField.h"
 #include "engine/time/Clock.h"
@@ -114,6 +115,8 @@ int runWindowed() {
     // The run of this process: its services and state end with it, before the platform goes.
     engine::Run run;
     useGameAssetsRead(std::move(assets));
+    // The records' database opens meanwhile (made on a new device: it waits on the disk).
+    engine::run().store().openAhead();
     engine::App::stopOnSignals();
     auto backend = std::make_unique<engine::SdlBackend>("Nimbleton");
     if (!backend->ok()) return 1;

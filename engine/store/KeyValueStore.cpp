@@ -126,6 +126,7 @@ std::optional<std::pair<std::string, int>> setAsideKey(const std::string& name, 
 KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {}
 
 KeyValueStore::~KeyValueStore() {
+    waitOpening();
     if (!pending_.empty()) {
         waitFrames_ = 0;
         flushChanges();
@@ -224,7 +225,22 @@ bool KeyValueStore::openAt(const fs::path& file, Access access, std::string& why
     return true;
 }
 
+void KeyValueStore::openAhead() {
+    waitOpening();
+    if (db_ || memoryOnly_ || file_.empty() || !file_.is_absolute()) return;
+    // Only the plain way here: anything else (a read-only or damaged file, a folder that cannot be
+    // made) is left to the first use, which logs it and finds another way.
+    opening_ = std::thread([this] {
+        if (!AppFolders::makeFolders(file_.parent_path())) return;
+        preparePrivateFile(file_);
+        std::string why;
+        int code = SQLITE_OK;
+        if (openAt(file_, Access::ReadWrite, why, code) && readOnly_) close();
+    });
+}
+
 bool KeyValueStore::ensureOpen() {
+    waitOpening();
     if (db_) return true;
     std::string why;
     int code = SQLITE_OK;

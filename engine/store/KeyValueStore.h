@@ -26,6 +26,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/store/StoreFileLayer.h"
@@ -42,6 +43,10 @@ public:
 
     // The database opens on first use, not here.
     explicit KeyValueStore(std::filesystem::path file);
+    // Opens the database on a thread of its own meanwhile (a first start creates it, which waits on
+    // the disk for each of its syncs); the first use waits for it, and opens it itself (saying what
+    // is wrong) when it did not open cleanly for writing there.
+    void openAhead();
     // Gives changes not yet on disk a last try.
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
@@ -68,18 +73,31 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
     // False until first use, and while no database could be opened.
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const {
+        waitOpening();
+        return db_ != nullptr;
+    }
     // Open, but only for reading (a write-protected file or file system).
-    bool isReadOnly() const { return db_ != nullptr && readOnly_; }
+    bool isReadOnly() const {
+        waitOpening();
+        return db_ != nullptr && readOnly_;
+    }
 
     // Tests: makes the store's file layer fail like a disk does (see StoreFileLayer). Takes effect for
     // files opened from then on and for every read and write.
-    void injectFault(Fault fault) { layer_.setFault(fault); }
+    void injectFault(Fault fault) {
+        waitOpening();
+        layer_.setFault(fault);
+    }
 
 private:
     using Rows = std::vector<std::pair<std::string, std::string>>;
 
     bool ensureOpen();
+    mutable std::thread opening_;  // openAhead()'s, until the first use
+    void waitOpening() const {
+        if (opening_.joinable()) opening_.join();
+    }
     // Snapshot: read-only without locks or a WAL file (SQLite's immutable open), the last way to read a
     // file in a write-protected folder.
     enum class Access { ReadWrite, ReadOnly, Snapshot };

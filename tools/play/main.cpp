@@ -23,6 +23,7 @@
 #include "engine/display/Raster.h"
 #include "engine/display/VectorArt.h"
 #include "engine/store/AppFolders.h"
+#include "engine/store/KeyValueStore.h"
 #include "game/Bootstrap.h"
 #include "tools/play/FrameTimes.h"
 #include "tools/play/GameCommands.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
         std::cerr << "[play] data folder: " << engine::AppFolders::storage().string()
                   << " (--fresh starts as on a new device)\n";
     }
+    // The records' database opens meanwhile (made on a new device: it waits on the disk).
+    engine::run().store().openAhead();
     std::unique_ptr<engine::HeadlessBackend> backend;
     if (gpu) {
         auto g = std::make_unique<engine::GpuScriptBackend>();

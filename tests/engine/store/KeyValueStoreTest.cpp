@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +100,36 @@ TEST_F(KeyValueStoreTest, ACorruptFileIsSetAsideAndTheStoreStartsClean) {
 
     KeyValueStore reopened(dbFile);
     EXPECT_EQ(reopened.read("velEU"), json({{"level", 1}}));
+}
+
+// Opened ahead on a thread (a new device's database is made there): the same store as one opened
+// on first use, its file the user's alone; a damaged file is left to the first use, which says so
+// and starts clean as ever.
+TEST_F(KeyValueStoreTest, ADatabaseOpenedAheadIsTheSameStore) {
+    {
+        KeyValueStore store(dbFile);
+        store.openAhead();
+        EXPECT_TRUE(store.isOpen());
+        ASSERT_TRUE(store.write("velEU", {{"level", 3}}));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(dbFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    {
+        KeyValueStore again(dbFile);
+        again.openAhead();
+        EXPECT_EQ(again.read("velEU"), json({{"level", 3}}));
+    }
+    fs::remove(dbFile.string() + "-wal");
+    fs::remove(dbFile.string() + "-shm");
+    std::ofstream(dbFile, std::ios::binary | std::ios::trunc) << std::string(8192, '\x5a');
+    engine::LogCapture log;
+    KeyValueStore damaged(dbFile);
+    damaged.openAhead();
+    EXPECT_EQ(damaged.read("velEU"), json::object());
+    EXPECT_TRUE(log.contains("set aside as"));
+    ASSERT_TRUE(damaged.write("velEU", {{"level", 4}}));
+    EXPECT_EQ(damaged.read("velEU"), json({{"level", 4}}));
 }
 
 TEST_F(KeyValueStoreTest, ADamagedPageIsFoundAtOpenAndSetAside) {
