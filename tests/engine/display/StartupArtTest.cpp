@@ -43,6 +43,13 @@ std::string readAll(const fs::path& p) {
     return ss.str();
 }
 
+std::vector<uint32_t> pixelsOf(const Raster& r) {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x) px.push_back(r.pixel(x, y));
+    return px;
+}
+
 void expectPicture(const RasterPtr& r) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->pixel(5, 5), 0xFF8FD3F4u);
@@ -211,10 +218,7 @@ TEST(StartupArtTest, TheFirstScreensPicturesMadeAheadAreTheSamePixels) {
         for (auto& svg : svgs) {
             RasterPtr r = VectorArt::fromSvg(svg, "plain")->rasterAt(0.8);
             ASSERT_TRUE(r);
-            std::vector<uint32_t> px;
-            for (int y = 0; y < r->height(); ++y)
-                for (int x = 0; x < r->width(); ++x) px.push_back(r->pixel(x, y));
-            want.push_back(px);
+            want.push_back(pixelsOf(*r));
         }
     }
     const int step = VectorArt::stepIndexOf(0.8);
@@ -233,10 +237,7 @@ TEST(StartupArtTest, TheFirstScreensPicturesMadeAheadAreTheSamePixels) {
             for (size_t i = 0; i < arts.size(); ++i) {
                 RasterPtr r = arts[i]->rasterAt(0.8);
                 ASSERT_TRUE(r);
-                std::vector<uint32_t> px;
-                for (int y = 0; y < r->height(); ++y)
-                    for (int x = 0; x < r->width(); ++x) px.push_back(r->pixel(x, y));
-                EXPECT_TRUE(px == want[i]) << "picture " << i;
+                EXPECT_TRUE(pixelsOf(*r) == want[i]) << "picture " << i;
             }
             EXPECT_EQ(VectorArt::rasterizations(), made + 3);
         });
